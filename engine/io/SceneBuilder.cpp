@@ -1,0 +1,108 @@
+#include "engine/io/SceneBuilder.h"
+
+#include <fmt/format.h>
+
+#include "engine/io/AssetCache.h"
+
+namespace salto {
+namespace {
+
+struct PendingReference {
+  std::string path;
+  ReferenceAssign assign;
+  SceneObject* holder;
+  std::string file;
+  std::string place;
+};
+
+class BuildContext final : public ReadContext {
+ public:
+  void DeferReference(const std::string& path, ReferenceAssign assign) override {
+    pending.push_back({path, std::move(assign), holder, file, place});
+  }
+  Result<std::shared_ptr<Asset>> LoadAsset(const AssetType& type, const std::string& path) override {
+    Result<std::shared_ptr<Asset>> loaded = AssetCache::Load(type, path);
+    if (!loaded) return Fail("cannot load the asset \"" + path + "\": " + loaded.GetError().ToString());
+    return loaded;
+  }
+
+  SceneObject* holder = nullptr;  ///< object whose component is being read
+  std::vector<PendingReference> pending;
+};
+
+Result<std::unique_ptr<SceneObject>> BuildTree(const ObjectDefinition& def, BuildContext& ctx) {
+  auto object = std::make_unique<SceneObject>(def.name);
+  object->SetActive(def.active);
+  Transform& transform = object->GetTransform();
+  transform.SetLocalPosition(def.position);
+  transform.SetLocalRotation(def.rotation);
+  transform.SetLocalScale(def.scale);
+  for (const ComponentDefinition& componentDef : def.components) {
+    Component* component = object->AddComponent(*componentDef.type);
+    ctx.holder = object.get();
+    for (auto it = componentDef.fields.begin(); it != componentDef.fields.end(); ++it) {
+      const FieldInfo* field = componentDef.type->fields.Find(it.key());
+      const DataOrigin origin = componentDef.OriginOf(it.key());
+      ctx.file = origin.file;
+      ctx.place = origin.place;
+      if (field == nullptr) return ctx.Fail(fmt::format("{} has no field \"{}\"", componentDef.type->name, it.key()));
+      if (Status s = field->read(component, it.value(), ctx); !s) return s.GetError();
+    }
+  }
+  for (const ObjectDefinition& childDef : def.children) {
+    Result<std::unique_ptr<SceneObject>> child = BuildTree(childDef, ctx);
+    if (!child) return child.GetError();
+    object->AdoptChild(std::move(child).Value());
+  }
+  return object;
+}
+
+/// Splits "path:Component" at the last ':' that follows the last '/'.
+std::pair<std::string_view, std::string_view> SplitReference(std::string_view text) {
+  const std::size_t slash = text.rfind('/');
+  const std::size_t colon = text.rfind(':');
+  if (colon == std::string_view::npos || (slash != std::string_view::npos && colon < slash)) return {text, {}};
+  return {text.substr(0, colon), text.substr(colon + 1)};
+}
+
+Status ResolveReferences(std::vector<PendingReference>& pending, const Scene* scene) {
+  for (PendingReference& ref : pending) {
+    const auto [path, component] = SplitReference(ref.path);
+    SceneObject* target = nullptr;
+    if (!path.empty() && path.front() == '/') {
+      target = scene != nullptr ? scene->Find(path) : nullptr;
+    } else {
+      target = ref.holder->FindPath(path);
+    }
+    if (target == nullptr) {
+      return Error{ref.file, ref.place,
+                   fmt::format("the reference \"{}\" resolves to nothing (from {})", ref.path, ref.holder->Path())};
+    }
+    if (Status s = ref.assign(target, component); !s) return s;
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Scene>> SceneBuilder::BuildScene(const SceneDefinition& definition, int buildIndex) {
+  auto scene = std::make_unique<Scene>(definition.name, buildIndex);
+  BuildContext ctx;
+  for (const ObjectDefinition& objectDef : definition.objects) {
+    Result<std::unique_ptr<SceneObject>> object = BuildTree(objectDef, ctx);
+    if (!object) return object.GetError();
+    scene->AddRoot(std::move(object).Value());
+  }
+  if (Status s = ResolveReferences(ctx.pending, scene.get()); !s) return s.GetError();
+  return scene;
+}
+
+Result<std::unique_ptr<SceneObject>> SceneBuilder::BuildObject(const ObjectDefinition& definition, const Scene* scene) {
+  BuildContext ctx;
+  Result<std::unique_ptr<SceneObject>> object = BuildTree(definition, ctx);
+  if (!object) return object;
+  if (Status s = ResolveReferences(ctx.pending, scene); !s) return s.GetError();
+  return object;
+}
+
+}  // namespace salto

@@ -1,0 +1,530 @@
+#include "engine/prefs/PreferenceStore.h"
+
+#include <sqlite3.h>
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <ctime>
+#include <limits>
+#include <system_error>
+#include <utility>
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+
+namespace salto {
+namespace {
+
+// One row per key. `kind` says which one value column is set; the CHECKs keep a row
+// from ever holding two kinds or a value of the wrong type. No rowid: the key is the
+// only identity a row has.
+constexpr const char* kCreateTable = R"sql(
+CREATE TABLE prefs (
+  key TEXT PRIMARY KEY NOT NULL,
+  kind INTEGER NOT NULL CHECK (kind IN (1, 2, 3)),
+  int_value INTEGER CHECK (int_value IS NULL OR
+    (typeof(int_value) = 'integer' AND int_value BETWEEN -2147483648 AND 2147483647)),
+  -- No declared type on purpose: REAL affinity stores integral values as integers and
+  -- so turns -0.0 into 0.0; without affinity the 8-byte double is kept as bound.
+  real_value CHECK (real_value IS NULL OR typeof(real_value) = 'real'),
+  text_value TEXT CHECK (text_value IS NULL OR typeof(text_value) = 'text'),
+  CHECK ((kind = 1) = (int_value IS NOT NULL) AND
+         (kind = 2) = (real_value IS NOT NULL) AND
+         (kind = 3) = (text_value IS NOT NULL))
+) WITHOUT ROWID
+)sql";
+
+constexpr const char* kSelectAll = "SELECT key, kind, int_value, real_value, text_value FROM prefs";
+// ON CONFLICT(key) only prepares when key is unique, so preparing it also checks the
+// layout of a file written elsewhere.
+constexpr const char* kUpsert =
+    "INSERT INTO prefs (key, kind, int_value, real_value, text_value) VALUES (?1, ?2, ?3, ?4, ?5) "
+    "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, int_value = excluded.int_value, "
+    "real_value = excluded.real_value, text_value = excluded.text_value";
+constexpr const char* kDelete = "DELETE FROM prefs WHERE key = ?1";
+constexpr const char* kDeleteAll = "DELETE FROM prefs";
+
+// Files that journal next to the store; they belong to it and move with it.
+constexpr const char* kSideFileSuffixes[] = {"-journal", "-wal", "-shm"};
+
+struct StatementDeleter {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+// The file's content, not access to it, is at fault: such a file is moved aside.
+bool IsBadContent(int code) {
+  switch (code & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_FORMAT:
+    case SQLITE_ERROR:  // SQL that does not fit the file: a missing table or column
+    case SQLITE_MISMATCH:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string Describe(sqlite3* db, int code) {
+  return db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+}
+
+int Prepare(sqlite3* db, const char* sql, Statement& out) {
+  sqlite3_stmt* raw = nullptr;
+  const int code = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+  out.reset(raw);
+  return code;
+}
+
+int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+// Runs a one-row query (a pragma or a count) and reads its first column.
+int QueryInt(sqlite3* db, const char* sql, std::int64_t& value) {
+  Statement statement;
+  int code = Prepare(db, sql, statement);
+  if (code != SQLITE_OK) return code;
+  code = sqlite3_step(statement.get());
+  if (code != SQLITE_ROW) return code == SQLITE_DONE ? SQLITE_ERROR : code;
+  value = sqlite3_column_int64(statement.get(), 0);
+  return SQLITE_OK;
+}
+
+std::string ColumnText(sqlite3_stmt* statement, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+  const int bytes = sqlite3_column_bytes(statement, column);  // after column_text, as SQLite asks
+  return text != nullptr ? std::string(text, static_cast<std::size_t>(bytes)) : std::string();
+}
+
+int QueryText(sqlite3* db, const char* sql, std::string& value) {
+  Statement statement;
+  int code = Prepare(db, sql, statement);
+  if (code != SQLITE_OK) return code;
+  code = sqlite3_step(statement.get());
+  if (code != SQLITE_ROW) return code == SQLITE_DONE ? SQLITE_ERROR : code;
+  value = ColumnText(statement.get(), 0);
+  return SQLITE_OK;
+}
+
+// Steps a write statement once and readies it for the next use.
+int StepOnce(sqlite3_stmt* statement) {
+  const int code = sqlite3_step(statement);
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);
+  return code;
+}
+
+int BindText(sqlite3_stmt* statement, int index, std::string_view text) {
+  // data() of a std::string is never null, so an empty text binds as '' and not NULL.
+  return sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+}
+
+std::filesystem::path WithSuffix(const std::filesystem::path& path, std::string_view suffix) {
+  std::filesystem::path result = path;
+  result += std::string(suffix);
+  return result;
+}
+
+// "<path>.corrupt-20250101T120000Z", numbered when a file of that name exists already.
+std::filesystem::path AsidePath(const std::filesystem::path& path) {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char stamp[32] = {};
+  std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+  const std::filesystem::path base = WithSuffix(path, std::string(".corrupt-") + stamp);
+  std::filesystem::path candidate = base;
+  std::error_code ec;
+  for (int n = 2; std::filesystem::exists(candidate, ec); ++n) candidate = WithSuffix(base, "-" + std::to_string(n));
+  return candidate;
+}
+
+// The variant's alternatives are in PreferenceKind order, so the kind is index + 1.
+PreferenceKind KindOfValue(const std::variant<std::int32_t, float, std::string>& value) {
+  return static_cast<PreferenceKind>(value.index() + 1);
+}
+
+bool SameValue(const std::variant<std::int32_t, float, std::string>& a,
+               const std::variant<std::int32_t, float, std::string>& b) {
+  if (a.index() != b.index()) return false;
+  // Bits, not ==: -0.0 must replace 0.0.
+  if (const float* f = std::get_if<float>(&a)) {
+    return std::bit_cast<std::uint32_t>(*f) == std::bit_cast<std::uint32_t>(std::get<float>(b));
+  }
+  return a == b;
+}
+
+struct DefaultHolder {
+  // Touches the log first so that its state is built before, and so destroyed after,
+  // this holder: the store it holds may log while saving at process exit.
+  DefaultHolder() { static_cast<void>(Log::EchoToStderr()); }
+  std::unique_ptr<PreferenceStore> store;
+};
+
+DefaultHolder& Holder() {
+  static DefaultHolder holder;
+  return holder;
+}
+
+}  // namespace
+
+struct PreferenceStore::Connection {
+  sqlite3* db = nullptr;
+  Statement upsert;
+  Statement erase;
+  Statement eraseAll;
+
+  Connection() = default;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  ~Connection() {
+    upsert.reset();
+    erase.reset();
+    eraseAll.reset();
+    sqlite3_close(db);  // accepts null; every statement is finalized above
+  }
+};
+
+struct PreferenceStore::OpenResult {
+  std::unique_ptr<Connection> connection;  ///< Set on success.
+  std::vector<std::pair<std::string, Value>> rows;
+  std::vector<std::string> skippedRows;  ///< "key: why", rows that fit no kind.
+  bool badContent = false;               ///< On failure: the file is unreadable, not merely inaccessible.
+  std::string reason;                    ///< On failure: what went wrong.
+};
+
+PreferenceStore::OpenResult PreferenceStore::Open(const std::filesystem::path& path) {
+  OpenResult result;
+  auto connection = std::make_unique<Connection>();
+  auto failed = [&result](std::string reason, bool badContent) {
+    result.badContent = badContent;
+    result.reason = std::move(reason);
+    return std::move(result);
+  };
+
+  int code = sqlite3_open_v2(path.c_str(), &connection->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  sqlite3* db = connection->db;
+  if (code != SQLITE_OK) return failed(Describe(db, code), false);
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+
+  // The first read also rolls back a transaction that a killed process left behind.
+  std::int64_t version = 0;
+  code = QueryInt(db, "PRAGMA user_version", version);
+  if (code != SQLITE_OK) return failed(Describe(db, code), IsBadContent(code));
+
+  std::string check;
+  code = QueryText(db, "PRAGMA quick_check(1)", check);
+  if (code != SQLITE_OK) return failed(Describe(db, code), IsBadContent(code));
+  if (check != "ok") return failed("integrity check failed: " + check, true);
+
+  if (version > kSchemaVersion) {
+    return failed("written by a newer version (schema " + std::to_string(version) + ", this build reads up to " +
+                      std::to_string(kSchemaVersion) + ")",
+                  true);
+  }
+  if (version < 0) return failed("unknown schema version " + std::to_string(version), true);
+
+  // A rollback journal rather than WAL: saves are rare and small, so the extra syncs
+  // cost nothing noticeable, and at rest the store is one self-contained file that can
+  // be moved aside or copied alone, with no shared-memory file beside it (which some
+  // phone file systems handle badly). A killed process leaves a hot journal that the
+  // next open rolls back, so the file always reads as of the last committed save.
+  // Process kills need no syncing at all; synchronous=EXTRA is for power cuts: it syncs
+  // the journal before the store is written, the store before the journal is deleted,
+  // and the folder after that deletion (which FULL leaves out), so a journal cannot
+  // come back and undo a save that has returned.
+  std::string journalMode;
+  code = QueryText(db, "PRAGMA journal_mode = DELETE", journalMode);
+  if (code == SQLITE_OK) code = Exec(db, "PRAGMA synchronous = EXTRA");
+  if (code != SQLITE_OK) return failed(Describe(db, code), IsBadContent(code));
+
+  if (version == 0) {
+    // A new (or empty) file gets the table. Look again under the write lock, in case
+    // another process created it since the read above.
+    code = Exec(db, "BEGIN IMMEDIATE");
+    std::int64_t objects = 0;
+    if (code == SQLITE_OK) code = QueryInt(db, "PRAGMA user_version", version);
+    if (code == SQLITE_OK && version == 0) code = QueryInt(db, "SELECT count(*) FROM sqlite_master", objects);
+    if (code == SQLITE_OK && version == 0 && objects > 0) {
+      Exec(db, "ROLLBACK");
+      return failed("not a preference store (other tables, no schema version)", true);
+    }
+    if (code == SQLITE_OK && version == 0) code = Exec(db, kCreateTable);
+    if (code == SQLITE_OK && version == 0) code = Exec(db, "PRAGMA user_version = 1");
+    if (code == SQLITE_OK) code = Exec(db, "COMMIT");
+    if (code != SQLITE_OK) {
+      std::string reason = Describe(db, code);
+      if (sqlite3_get_autocommit(db) == 0) Exec(db, "ROLLBACK");
+      return failed(std::move(reason), IsBadContent(code));
+    }
+    if (version > kSchemaVersion) return failed("written by a newer version", true);
+  }
+
+  Statement select;
+  code = Prepare(db, kSelectAll, select);
+  if (code == SQLITE_OK) code = Prepare(db, kUpsert, connection->upsert);
+  if (code == SQLITE_OK) code = Prepare(db, kDelete, connection->erase);
+  if (code == SQLITE_OK) code = Prepare(db, kDeleteAll, connection->eraseAll);
+  if (code != SQLITE_OK) return failed("unexpected table layout: " + Describe(db, code), IsBadContent(code));
+
+  while ((code = sqlite3_step(select.get())) == SQLITE_ROW) {
+    sqlite3_stmt* row = select.get();
+    if (sqlite3_column_type(row, 0) != SQLITE_TEXT) {
+      result.skippedRows.push_back("<key that is not text>: skipped");
+      continue;
+    }
+    std::string key = ColumnText(row, 0);
+    const std::int64_t kind = sqlite3_column_int64(row, 1);
+    const int intType = sqlite3_column_type(row, 2);
+    const int realType = sqlite3_column_type(row, 3);
+    const int textType = sqlite3_column_type(row, 4);
+    if (kind == static_cast<int>(PreferenceKind::Int) && intType == SQLITE_INTEGER) {
+      const std::int64_t value = sqlite3_column_int64(row, 2);
+      if (value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max()) {
+        result.rows.emplace_back(std::move(key), static_cast<std::int32_t>(value));
+        continue;
+      }
+    } else if (kind == static_cast<int>(PreferenceKind::Float) && realType == SQLITE_FLOAT) {
+      const double value = sqlite3_column_double(row, 3);
+      // A double beyond float's range has no float value (the cast would be undefined).
+      if (!std::isfinite(value) || std::fabs(value) <= static_cast<double>(FLT_MAX)) {
+        result.rows.emplace_back(std::move(key), static_cast<float>(value));
+        continue;
+      }
+    } else if (kind == static_cast<int>(PreferenceKind::String) && textType == SQLITE_TEXT) {
+      result.rows.emplace_back(std::move(key), ColumnText(row, 4));
+      continue;
+    }
+    result.skippedRows.push_back(key + ": no value of kind " + std::to_string(kind));
+  }
+  if (code != SQLITE_DONE) return failed(Describe(db, code), IsBadContent(code));
+
+  result.connection = std::move(connection);
+  return result;
+}
+
+PreferenceStore::PreferenceStore(std::filesystem::path path) : _path(std::move(path)) {
+  if (Status attached = Attach(); !attached) {
+    LogError("preference store {}: cannot open it ({}); starting empty, each save tries again", _path.string(),
+             attached.GetError().message);
+  }
+}
+
+PreferenceStore::~PreferenceStore() {
+  if (HasUnsavedChanges()) static_cast<void>(Save());  // a failure is logged by Save
+}
+
+Status PreferenceStore::Attach() {
+  // Two rounds at most: a bad file is moved aside, then a fresh one is made.
+  for (int round = 0; round < 2; ++round) {
+    OpenResult opened = Open(_path);
+    if (opened.connection != nullptr) {
+      for (const std::string& skipped : opened.skippedRows) {
+        LogWarning("preference store {}: ignored a row ({})", _path.string(), skipped);
+      }
+      // Changes made while the file was out of reach win over what it holds.
+      if (!_clearAll) {
+        for (auto& [key, value] : opened.rows) {
+          if (!_dirty.contains(key)) _values.try_emplace(std::move(key), std::move(value));
+        }
+      }
+      _connection = std::move(opened.connection);
+      return {};
+    }
+    if (!opened.badContent) return Error{_path.string(), {}, opened.reason};
+    if (Status moved = MoveAside(opened.reason); !moved) return moved;
+  }
+  return Error{_path.string(), {}, "the file is still unreadable after it was replaced"};
+}
+
+Status PreferenceStore::MoveAside(const std::string& reason) {
+  _connection.reset();  // the file must be closed before it is renamed
+  const std::filesystem::path aside = AsidePath(_path);
+  std::error_code ec;
+  // Journals first: a journal left beside a fresh store would be played back into it.
+  std::vector<std::string_view> moved;
+  for (std::string_view suffix : kSideFileSuffixes) {
+    const std::filesystem::path side = WithSuffix(_path, suffix);
+    if (!std::filesystem::exists(side, ec)) continue;
+    std::filesystem::rename(side, WithSuffix(aside, suffix), ec);
+    if (ec) break;
+    moved.push_back(suffix);
+  }
+  if (!ec && std::filesystem::exists(_path, ec)) std::filesystem::rename(_path, aside, ec);
+  if (ec) {
+    std::error_code ignored;
+    for (std::string_view suffix : moved) {
+      std::filesystem::rename(WithSuffix(aside, suffix), WithSuffix(_path, suffix), ignored);
+    }
+    return Error{_path.string(), {}, "unreadable (" + reason + ") and cannot be moved aside (" + ec.message() + ")"};
+  }
+  LogError("preference store {} is unreadable ({}); moved it to {} and starting empty", _path.string(), reason,
+           aside.string());
+  return {};
+}
+
+Status PreferenceStore::Save() {
+  if (!HasUnsavedChanges()) return {};
+  if (_connection == nullptr) {
+    if (Status attached = Attach(); !attached) {
+      LogError("preference store {}: cannot save ({}); the changes stay in memory for the next save",
+               _path.string(), attached.GetError().message);
+      return attached;
+    }
+  }
+  Status written = WriteChanges();
+  if (written) {
+    _dirty.clear();
+    _clearAll = false;
+  }
+  return written;
+}
+
+Status PreferenceStore::WriteChanges() {
+  sqlite3* db = _connection->db;
+  auto failed = [this, db](int code, std::string_view what) -> Status {
+    const std::string reason = std::string(what) + ": " + Describe(db, code);
+    // A busy COMMIT leaves its transaction open; undo it so the next save starts clean.
+    if (sqlite3_get_autocommit(db) == 0) Exec(db, "ROLLBACK");
+    if ((code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB) {
+      // The file went bad under us: replace it and write every value at the next save.
+      static_cast<void>(MoveAside(reason));
+      for (const auto& entry : _values) _dirty.insert(entry.first);
+    }
+    LogError("preference store {}: save failed ({}); the changes stay in memory for the next save", _path.string(),
+             reason);
+    return Error{_path.string(), {}, reason};
+  };
+
+  int code = Exec(db, "BEGIN IMMEDIATE");
+  if (code != SQLITE_OK) return failed(code, "cannot start the transaction");
+  if (_clearAll) {
+    code = StepOnce(_connection->eraseAll.get());
+    if (code != SQLITE_DONE) return failed(code, "cannot delete all keys");
+  }
+  sqlite3_stmt* upsert = _connection->upsert.get();
+  sqlite3_stmt* erase = _connection->erase.get();
+  for (const std::string& key : _dirty) {
+    const auto it = _values.find(key);
+    if (it == _values.end()) {
+      BindText(erase, 1, key);
+      code = StepOnce(erase);
+    } else {
+      BindText(upsert, 1, key);
+      sqlite3_bind_int(upsert, 2, static_cast<int>(KindOfValue(it->second)));
+      if (const auto* i = std::get_if<std::int32_t>(&it->second)) {
+        sqlite3_bind_int(upsert, 3, *i);
+      } else if (const auto* f = std::get_if<float>(&it->second)) {
+        sqlite3_bind_double(upsert, 4, static_cast<double>(*f));  // exact: every float is a double
+      } else {
+        BindText(upsert, 5, std::get<std::string>(it->second));
+      }
+      code = StepOnce(upsert);
+    }
+    if (code != SQLITE_DONE) return failed(code, "cannot write a key");
+  }
+  code = Exec(db, "COMMIT");
+  if (code != SQLITE_OK) return failed(code, "cannot commit");
+  return {};
+}
+
+PreferenceStore& PreferenceStore::Default() {
+  DefaultHolder& holder = Holder();
+  if (holder.store == nullptr) holder.store = std::make_unique<PreferenceStore>(Application::DataFolder() / kFileName);
+  return *holder.store;
+}
+
+void PreferenceStore::ResetDefault() { Holder().store.reset(); }
+
+const PreferenceStore::Value* PreferenceStore::Find(std::string_view key) const {
+  const auto it = _values.find(key);
+  return it != _values.end() ? &it->second : nullptr;
+}
+
+std::int32_t PreferenceStore::GetInt(std::string_view key, std::int32_t defaultValue) const {
+  const Value* value = Find(key);
+  const auto* i = value != nullptr ? std::get_if<std::int32_t>(value) : nullptr;
+  return i != nullptr ? *i : defaultValue;
+}
+
+float PreferenceStore::GetFloat(std::string_view key, float defaultValue) const {
+  const Value* value = Find(key);
+  const auto* f = value != nullptr ? std::get_if<float>(value) : nullptr;
+  return f != nullptr ? *f : defaultValue;
+}
+
+std::string PreferenceStore::GetString(std::string_view key, std::string_view defaultValue) const {
+  const Value* value = Find(key);
+  const auto* s = value != nullptr ? std::get_if<std::string>(value) : nullptr;
+  return s != nullptr ? *s : std::string(defaultValue);
+}
+
+void PreferenceStore::Set(std::string_view key, Value value) {
+  if (key.size() > kMaxTextBytes) {
+    LogError("preference store {}: a key of {} bytes is too long; ignored", _path.string(), key.size());
+    return;
+  }
+  const auto it = _values.find(key);
+  if (it != _values.end()) {
+    if (SameValue(it->second, value)) return;
+    it->second = std::move(value);
+  } else {
+    _values.emplace(std::string(key), std::move(value));
+  }
+  _dirty.emplace(key);
+}
+
+void PreferenceStore::SetInt(std::string_view key, std::int32_t value) { Set(key, value); }
+
+void PreferenceStore::SetFloat(std::string_view key, float value) {
+  if (std::isnan(value)) {
+    LogError("preference store {}: NaN cannot be stored under '{}'; the key keeps its value", _path.string(), key);
+    return;
+  }
+  Set(key, value);
+}
+
+void PreferenceStore::SetString(std::string_view key, std::string_view value) {
+  if (value.size() > kMaxTextBytes) {
+    LogError("preference store {}: a string of {} bytes under '{}' is too long; ignored", _path.string(),
+             value.size(), key);
+    return;
+  }
+  Set(key, std::string(value));
+}
+
+bool PreferenceStore::HasKey(std::string_view key) const { return Find(key) != nullptr; }
+
+std::optional<PreferenceKind> PreferenceStore::KindOf(std::string_view key) const {
+  const Value* value = Find(key);
+  if (value == nullptr) return std::nullopt;
+  return KindOfValue(*value);
+}
+
+std::vector<std::string> PreferenceStore::Keys() const {
+  std::vector<std::string> keys;
+  keys.reserve(_values.size());
+  for (const auto& entry : _values) keys.push_back(entry.first);
+  return keys;
+}
+
+void PreferenceStore::DeleteKey(std::string_view key) {
+  const auto it = _values.find(key);
+  if (it != _values.end()) {
+    _values.erase(it);
+    _dirty.emplace(key);
+  } else if (_connection == nullptr) {
+    _dirty.emplace(key);  // the unread file may hold it
+  }
+}
+
+void PreferenceStore::DeleteAll() {
+  _values.clear();
+  _dirty.clear();
+  _clearAll = true;
+}
+
+bool PreferenceStore::HasUnsavedChanges() const { return _clearAll || !_dirty.empty(); }
+
+}  // namespace salto

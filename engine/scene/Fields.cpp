@@ -1,0 +1,129 @@
+#include "engine/scene/Fields.h"
+
+#include <fmt/format.h>
+
+namespace salto {
+
+const FieldInfo* FieldList::Find(std::string_view name) const {
+  for (const FieldInfo& f : _fields) {
+    if (f.name == name) return &f;
+  }
+  return nullptr;
+}
+
+void FieldList::Append(FieldInfo field) {
+  // A derived type may declare a field again (to change how it reads); the later wins.
+  for (FieldInfo& f : _fields) {
+    if (f.name == field.name) {
+      f = std::move(field);
+      return;
+    }
+  }
+  _fields.push_back(std::move(field));
+}
+
+namespace detail {
+
+std::string DescribeJson(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return value.get<bool>() ? "true" : "false";
+    case Json::value_t::string: {
+      std::string text = value.get<std::string>();
+      if (text.size() > 40) text = text.substr(0, 37) + "...";
+      return "the text \"" + text + "\"";
+    }
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float: return "the number " + value.dump();
+    case Json::value_t::object: return "an object";
+    case Json::value_t::array: return fmt::format("an array of {}", value.size());
+    default: return "a value";
+  }
+}
+
+Status ReadFloatNumber(const Json& value, double& out, ReadContext& ctx) {
+  if (!value.is_number()) return ctx.Fail("expected a number, got " + DescribeJson(value));
+  out = value.get<double>();
+  if (!std::isfinite(out)) return ctx.Fail("expected a finite number");
+  return {};
+}
+
+std::string AppendPlace(const std::string& place, std::string_view key) {
+  std::string escaped;
+  escaped.reserve(key.size());
+  for (char c : key) {
+    if (c == '~') {
+      escaped += "~0";
+    } else if (c == '/') {
+      escaped += "~1";
+    } else {
+      escaped += c;
+    }
+  }
+  return place + "/" + escaped;
+}
+
+std::string AppendPlace(const std::string& place, std::size_t index) { return place + "/" + std::to_string(index); }
+
+}  // namespace detail
+
+Status FieldCodec<Color>::Read(const Json& j, Color& out, ReadContext& ctx) {
+  if (j.is_string()) {
+    const std::string text = j.get<std::string>();
+    auto hex = [](char c) -> int {
+      if (c >= '0' && c <= '9') return c - '0';
+      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+      return -1;
+    };
+    if ((text.size() == 7 || text.size() == 9) && text[0] == '#') {
+      int bytes[4] = {0, 0, 0, 255};
+      bool ok = true;
+      for (std::size_t i = 0; i < (text.size() - 1) / 2; ++i) {
+        const int hi = hex(text[1 + 2 * i]);
+        const int lo = hex(text[2 + 2 * i]);
+        ok = ok && hi >= 0 && lo >= 0;
+        bytes[i] = hi * 16 + lo;
+      }
+      if (ok) {
+        out = Color::FromBytes(bytes[0], bytes[1], bytes[2], bytes[3]);
+        return {};
+      }
+    }
+    return ctx.Fail("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " + detail::DescribeJson(j));
+  }
+  if (j.is_array() && j.size() == 3) {
+    float rgb[3];
+    if (Status s = detail::ReadFloats<3>(j, rgb, ctx, "a colour [r, g, b]"); !s) return s;
+    out = {rgb[0], rgb[1], rgb[2], 1.0f};
+    return {};
+  }
+  float rgba[4];
+  if (Status s = detail::ReadFloats<4>(j, rgba, ctx, "a colour [r, g, b, a] with channels in 0…1"); !s) return s;
+  out = {rgba[0], rgba[1], rgba[2], rgba[3]};
+  return {};
+}
+
+Status ReadFields(const FieldList& fields, void* self, const Json& object, ReadContext& ctx, std::string_view typeName) {
+  if (!object.is_object()) return ctx.Fail(fmt::format("expected an object of {} fields, got {}", typeName, detail::DescribeJson(object)));
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    const FieldInfo* field = fields.Find(it.key());
+    detail::PlaceScope scope(ctx, detail::AppendPlace(ctx.place, it.key()));
+    if (field == nullptr) {
+      std::string known;
+      for (const FieldInfo& f : fields.All()) known += (known.empty() ? "" : ", ") + f.name;
+      return ctx.Fail(fmt::format("{} has no field \"{}\" (its fields: {})", typeName, it.key(), known.empty() ? "none" : known));
+    }
+    if (Status s = field->read(self, it.value(), ctx); !s) return s;
+  }
+  return {};
+}
+
+Json WriteFields(const FieldList& fields, const void* self) {
+  Json object = Json::object();
+  for (const FieldInfo& f : fields.All()) object[f.name] = f.write(self);
+  return object;
+}
+
+}  // namespace salto

@@ -1,0 +1,266 @@
+// Scene and prefab files: what they build, and the errors a bad file gives.
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Application.h"
+#include "engine/io/AssetCache.h"
+#include "engine/io/ComponentRegistry.h"
+#include "engine/io/FileSceneSource.h"
+#include "engine/io/JsonText.h"
+#include "engine/io/Prefab.h"
+#include "engine/io/SceneParser.h"
+#include "engine/scene/SceneObject.h"
+#include "tests/support/Approx.h"
+#include "tests/support/SceneFixture.h"
+
+namespace salto::test {
+namespace {
+
+enum class Mood : std::int32_t { Calm = 0, Excited = 3 };
+
+}  // namespace
+}  // namespace salto::test
+
+template <>
+struct salto::EnumNames<salto::test::Mood> {
+  static std::span<const EnumEntry<salto::test::Mood>> Get() {
+    static const EnumEntry<salto::test::Mood> entries[] = {{salto::test::Mood::Calm, "Calm"},
+                                                          {salto::test::Mood::Excited, "Excited"}};
+    return entries;
+  }
+};
+
+namespace salto::test {
+namespace {
+
+/// A shared data record loaded from its own file.
+struct Tuning final : Asset {
+  float speed = 5.0f;
+  Vec2 size{3.2f, 0.25f};
+  static void Reflect(FieldBuilder<Tuning>& f) {
+    f.Add("speed", &Tuning::speed);
+    f.Add("size", &Tuning::size);
+  }
+  static const AssetType& StaticAssetType() {
+    static const AssetType type{"Tuning", [](const std::filesystem::path& file, const std::string& path)
+                                              -> Result<std::shared_ptr<Asset>> {
+                                  Result<std::string> text = ReadTextFile(file, path);
+                                  if (!text) return text.GetError();
+                                  Result<Json> json = ParseJson(text.Value(), path);
+                                  if (!json) return json.GetError();
+                                  auto tuning = std::make_shared<Tuning>();
+                                  class NoRefs : public ReadContext {
+                                    void DeferReference(const std::string&, ReferenceAssign) override {}
+                                    Result<std::shared_ptr<Asset>> LoadAsset(const AssetType& t,
+                                                                             const std::string& p) override {
+                                      return AssetCache::Load(t, p);
+                                    }
+                                  } ctx;
+                                  ctx.file = path;
+                                  if (Status s = ReadFields(RecordFields<Tuning>(), tuning.get(), json.Value(), ctx,
+                                                            "Tuning");
+                                      !s) {
+                                    return s.GetError();
+                                  }
+                                  return std::shared_ptr<Asset>(tuning);
+                                }};
+    return type;
+  }
+};
+
+/// A step of a scripted list: an interface with two concrete kinds.
+struct IStep {
+  virtual ~IStep() = default;
+};
+struct WaitStep final : IStep {
+  int seconds = 0;
+  static void Reflect(FieldBuilder<IStep>& f) { f.Add("seconds", &WaitStep::seconds); }
+};
+struct ShowStep final : IStep {
+  Handle<SceneObject> target;
+  static void Reflect(FieldBuilder<IStep>& f) { f.Add("target", &ShowStep::target); }
+};
+
+/// A row of a table.
+struct Row {
+  Color col;
+  std::string label;
+  static void Reflect(FieldBuilder<Row>& f) {
+    f.Add("col", &Row::col);
+    f.Add("label", &Row::label);
+  }
+};
+
+class Everything final : public Component {
+  SALTO_COMPONENT(Everything)
+
+ public:
+  static void Reflect(FieldBuilder<Component>& f) {
+    f.Add("count", &Everything::count);
+    f.Add("ratio", &Everything::ratio);
+    f.Add("flag", &Everything::flag);
+    f.Add("mood", &Everything::mood);
+    f.Add("turn", &Everything::turn);
+    f.Add("rows", &Everything::rows);
+    f.Add("steps", &Everything::steps);
+    f.Add("tuning", &Everything::tuning);
+    f.Add("others", &Everything::others);
+  }
+  int count = 0;
+  float ratio = 0;
+  bool flag = false;
+  Mood mood = Mood::Calm;
+  Quat turn = math::Identity();
+  std::vector<Row> rows;
+  std::vector<std::unique_ptr<IStep>> steps;
+  std::shared_ptr<Tuning> tuning;
+  std::vector<Handle<Everything>> others;
+};
+
+class SceneFileTest : public SceneFixture {
+ protected:
+  SceneFileTest() {
+    ComponentRegistry::Register<Everything>();
+    PolymorphicTypes<IStep>::Register<WaitStep>("WaitStep");
+    PolymorphicTypes<IStep>::Register<ShowStep>("ShowStep");
+    Application::SetAssetsFolder(assets.Path());
+    AssetCache::Clear();
+    assets.Write("settings/tuning.json", R"({"speed": 7.5})");
+    assets.Write("prefabs/ramp.json", R"({
+      "name": "Ramp", "position": [0, 0, 5],
+      "components": [{"Everything": {"count": 1, "ratio": 0.5, "others": ["./Landing"]}}],
+      "children": [{"name": "Landing", "position": [0, -1, 20], "components": [{"Everything": {"count": 2}}]}]
+    })");
+  }
+  ~SceneFileTest() override { AssetCache::Clear(); }
+
+  TempDir assets{"salto-assets"};
+};
+
+TEST_F(SceneFileTest, EveryKindOfFieldLoads) {
+  LoadScene(R"({"scene": "Everything", "objects": [
+    {"name": "A", "components": [{"Everything": {
+      "count": -4, "ratio": 2.5, "flag": true, "mood": "Excited", "turn": [0, 90, 0],
+      "rows": [{"col": "#FF000080", "label": "red"}, {"col": [0, 1, 0], "label": "green"}],
+      "steps": [{"WaitStep": {"seconds": 2}}, {"ShowStep": {"target": "/B"}}],
+      "tuning": "settings/tuning.json",
+      "others": ["/B", null]
+    }}]},
+    {"name": "B", "components": [{"Everything": {"mood": 0, "tuning": "settings/tuning.json"}}]}
+  ]})");
+  auto* a = Find("/A")->GetComponent<Everything>();
+  auto* b = Find("/B")->GetComponent<Everything>();
+  EXPECT_EQ(a->count, -4);
+  EXPECT_FLOAT_EQ(a->ratio, 2.5f);
+  EXPECT_TRUE(a->flag);
+  EXPECT_EQ(a->mood, Mood::Excited);
+  EXPECT_TRUE(VecNear(math::Forward(a->turn), Vec3(1, 0, 0)));
+  ASSERT_EQ(a->rows.size(), 2u);
+  EXPECT_TRUE(ColorNear(a->rows[0].col, Color{1, 0, 0, 128 / 255.0f}));
+  EXPECT_EQ(a->rows[1].label, "green");
+  ASSERT_EQ(a->steps.size(), 2u);
+  EXPECT_EQ(dynamic_cast<WaitStep*>(a->steps[0].get())->seconds, 2);
+  EXPECT_EQ(dynamic_cast<ShowStep*>(a->steps[1].get())->target.Get(), Find("/B"));
+  EXPECT_FLOAT_EQ(a->tuning->speed, 7.5f);
+  EXPECT_TRUE(VecNear(Vec3(a->tuning->size, 0), Vec3(3.2f, 0.25f, 0)));  // defaults kept
+  EXPECT_EQ(a->tuning, b->tuning);  // one shared record per process
+  EXPECT_EQ(a->others[0].Get(), b);
+  EXPECT_FALSE(a->others[1].IsSet());
+}
+
+TEST_F(SceneFileTest, PrefabInstancesTakeTheirOverrides) {
+  LoadScene(R"({"objects": [
+    {"prefab": "prefabs/ramp.json", "name": "Ramp2", "position": [0, 0, 42],
+     "override": {"Everything": {"count": 11}, "Landing": {"position": [0, -2, 64], "Everything": {"ratio": 9}}},
+     "children": [{"name": "Extra"}]},
+    {"prefab": "prefabs/ramp.json"}
+  ]})");
+  SceneObject* ramp2 = Find("/Ramp2");
+  ASSERT_NE(ramp2, nullptr);
+  EXPECT_TRUE(VecNear(ramp2->GetTransform().Position(), Vec3(0, 0, 42)));
+  auto* root = ramp2->GetComponent<Everything>();
+  EXPECT_EQ(root->count, 11);
+  EXPECT_FLOAT_EQ(root->ratio, 0.5f);  // not overridden: the prefab's value
+  SceneObject* landing = ramp2->FindChild("Landing");
+  EXPECT_TRUE(VecNear(landing->GetTransform().LocalPosition(), Vec3(0, -2, 64)));
+  EXPECT_FLOAT_EQ(landing->GetComponent<Everything>()->ratio, 9.0f);
+  EXPECT_EQ(root->others[0].Get(), landing->GetComponent<Everything>());  // relative reference inside the instance
+  EXPECT_NE(ramp2->FindChild("Extra"), nullptr);
+  SceneObject* plain = Find("/Ramp");
+  EXPECT_TRUE(VecNear(plain->GetTransform().Position(), Vec3(0, 0, 5)));
+  EXPECT_EQ(plain->GetComponent<Everything>()->count, 1);
+}
+
+TEST_F(SceneFileTest, PrefabCanBeInstantiatedAtRunTime) {
+  LoadScene(R"({"objects": [{"name": "Holder"}]})");
+  Result<std::shared_ptr<Prefab>> prefab = AssetCache::Load<Prefab>("prefabs/ramp.json");
+  ASSERT_TRUE(prefab.Ok());
+  SceneObject* copy = prefab.Value()->Instantiate(Find("/Holder"));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->Path(), "/Holder/Ramp");
+  EXPECT_TRUE(copy->GetComponent<Everything>()->IsActive());
+}
+
+struct BadFile {
+  const char* name;
+  const char* scene;
+  const char* prefabPath;  // an extra prefab file, or nullptr
+  const char* prefab;
+  const char* expectedFile;
+  const char* expectedPlace;
+  const char* expectedMessage;
+};
+
+const BadFile kBadFiles[] = {
+    {"NotJson", "{\"objects\": [\n  {\"name\": \"A\",}\n]}", nullptr, nullptr, "<text>", "line 2", "not valid JSON"},
+    {"NotAnObjectList", R"({"objects": {}})", nullptr, nullptr, "<text>", "/objects", "expected an array"},
+    {"UnknownKey", R"({"objects": [{"nmae": "A"}]})", nullptr, nullptr, "<text>", "/objects/0/nmae", "unknown key"},
+    {"UnknownComponent", R"({"objects": [{"components": [{"Jumper": {}}]}]})", nullptr, nullptr, "<text>",
+     "/objects/0/components/0/Jumper", "unknown component type \"Jumper\""},
+    {"UnknownField", R"({"objects": [{"components": [{"Everything": {"cuont": 1}}]}]})", nullptr, nullptr, "<text>",
+     "/objects/0/components/0/Everything/cuont", "has no field \"cuont\""},
+    {"WrongValueType", R"({"objects": [{"components": [{"Everything": {"count": "many"}}]}]})", nullptr, nullptr,
+     "<text>", "/objects/0/components/0/Everything/count", "expected an integer"},
+    {"WrongNestedType", R"({"objects": [{"components": [{"Everything": {"rows": [{"col": [1, 2]}]}}]}]})", nullptr,
+     nullptr, "<text>", "/objects/0/components/0/Everything/rows/0/col", "expected a colour"},
+    {"UnknownEnumMember", R"({"objects": [{"components": [{"Everything": {"mood": "Grumpy"}}]}]})", nullptr, nullptr,
+     "<text>", "/objects/0/components/0/Everything/mood", "expected one of Calm, Excited"},
+    {"DanglingReference", R"({"objects": [{"name": "A", "components": [{"Everything": {"others": ["/Nobody"]}}]}]})",
+     nullptr, nullptr, "<text>", "/objects/0/components/0/Everything/others/0", "resolves to nothing"},
+    {"ReferenceToWrongKind", R"({"objects": [{"name": "A", "components": [{"Everything": {"others": ["/B"]}}]}, {"name": "B"}]})",
+     nullptr, nullptr, "<text>", "/objects/0/components/0/Everything/others/0", "has no component"},
+    {"MissingPrefab", R"({"objects": [{"prefab": "prefabs/nope.json"}]})", nullptr, nullptr, "<text>",
+     "/objects/0/prefab", "does not exist"},
+    {"PrefabIncludesItself", R"({"objects": [{"prefab": "prefabs/loop.json"}]})", "prefabs/loop.json",
+     R"({"name": "Loop", "children": [{"prefab": "prefabs/loop.json"}]})", "<text>", "/objects/0/prefab",
+     "includes itself"},
+    {"BadOverride", R"({"objects": [{"prefab": "prefabs/ramp.json", "override": {"Nowhere": {}}}]})", nullptr, nullptr,
+     "<text>", "/objects/0/override/Nowhere", "neither a component"},
+    {"BadValueInOverride", R"({"objects": [{"prefab": "prefabs/ramp.json", "override": {"Everything": {"count": 1.5}}}]})",
+     nullptr, nullptr, "<text>", "/objects/0/override/Everything/count", "expected an integer"},
+    {"AssetWithBadField", R"({"objects": [{"components": [{"Everything": {"tuning": "settings/bad.json"}}]}]})",
+     "settings/bad.json", R"({"speed": "fast"})", "settings/bad.json", "/speed", "expected a number"},
+};
+
+void PrintTo(const BadFile& bad, std::ostream* os) { *os << bad.name; }
+
+class BadSceneFileTest : public SceneFileTest, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(BadSceneFileTest, IsAnErrorNamingTheFilePlaceAndExpectation) {
+  const BadFile& bad = GetParam();
+  if (bad.prefabPath != nullptr) assets.Write(bad.prefabPath, bad.prefab);
+  LoadScene(R"({"objects": [{"name": "Before"}]})");
+  Result<Scene*> scene = LoadSceneFromText(bad.scene, "bad", LoadMode::Single);
+  ASSERT_FALSE(scene.Ok());
+  const std::string text = scene.GetError().ToString();
+  EXPECT_NE(text.find(bad.expectedFile), std::string::npos) << text;
+  EXPECT_NE(text.find(bad.expectedPlace), std::string::npos) << text;
+  EXPECT_NE(text.find(bad.expectedMessage), std::string::npos) << text;
+  EXPECT_NE(Find("/Before"), nullptr) << "a failed load must leave the loaded scene alone";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadSceneFileTest, ::testing::ValuesIn(kBadFiles),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+}  // namespace
+}  // namespace salto::test

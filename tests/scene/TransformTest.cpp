@@ -1,0 +1,108 @@
+// Transforms: the axis and Euler conventions, world and local placement, re-parenting.
+
+#include <gtest/gtest.h>
+
+#include "engine/scene/SceneObject.h"
+#include "tests/support/Approx.h"
+#include "tests/support/SceneFixture.h"
+
+namespace salto::test {
+namespace {
+
+TEST(MathConventions, EulerAnglesTurnZThenXThenY) {
+  // q = qy · qx · qz
+  const Quat q = math::Euler(30, 40, 50);
+  const Quat expected = math::AngleAxis(40, math::kUp) * math::AngleAxis(30, math::kRight) *
+                        math::AngleAxis(50, math::kForward);
+  EXPECT_TRUE(QuatNear(q, expected));
+  // Pitching by +90° about x turns forward down and up forward.
+  EXPECT_TRUE(VecNear(math::Forward(math::Euler(90, 0, 0)), Vec3(0, -1, 0)));
+  EXPECT_TRUE(VecNear(math::Up(math::Euler(90, 0, 0)), Vec3(0, 0, 1)));
+  EXPECT_TRUE(VecNear(math::Forward(math::Euler(0, 90, 0)), Vec3(1, 0, 0)));
+  EXPECT_TRUE(VecNear(math::Forward(math::Euler(0, 180, 0)), Vec3(0, 0, -1)));
+}
+
+TEST(MathConventions, EulerRoundTrips) {
+  const Vec3 angles[] = {{0, 0, 0}, {10, 20, 30}, {350, 100, 5}, {45, 270, 180}, {80, 10, 300}};
+  for (const Vec3& a : angles) {
+    SCOPED_TRACE(math::ToString(a));
+    EXPECT_TRUE(QuatNear(math::Euler(math::ToEuler(math::Euler(a))), math::Euler(a)));
+  }
+}
+
+TEST(MathConventions, LookRotation) {
+  EXPECT_TRUE(QuatNear(math::LookRotation(Vec3(0, 0, 1)), math::Identity()));
+  EXPECT_TRUE(QuatNear(math::LookRotation(Vec3(0)), math::Identity()));  // zero forward
+  const Quat q = math::LookRotation(Vec3(1, 0, 1), Vec3(0, 1, 0));
+  EXPECT_TRUE(VecNear(math::Forward(q), glm::normalize(Vec3(1, 0, 1))));
+  EXPECT_TRUE(VecNear(math::Up(q), Vec3(0, 1, 0)));
+  const Quat up = math::LookRotation(Vec3(0, 1, 0), Vec3(0, 1, 0));  // up parallel to forward
+  EXPECT_TRUE(VecNear(math::Forward(up), Vec3(0, 1, 0)));
+  const Quat sideUp = math::LookRotation(Vec3(0, 0, 1), Vec3(1, 0, 0));  // up hint along right
+  EXPECT_TRUE(VecNear(math::Up(sideUp), Vec3(1, 0, 0)));
+}
+
+class TransformTest : public SceneFixture {
+ protected:
+  TransformTest() {
+    LoadScene(R"({"objects": [
+      {"name": "Parent", "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": [2, 2, 2],
+       "children": [{"name": "Child", "position": [0, 0, 1]}]},
+      {"name": "Other", "position": [-5, 0, 0]}
+    ]})");
+    parent = Find("/Parent");
+    child = Find("/Parent/Child");
+    other = Find("/Other");
+  }
+  SceneObject* parent = nullptr;
+  SceneObject* child = nullptr;
+  SceneObject* other = nullptr;
+};
+
+TEST_F(TransformTest, WorldPlacementComposesParents) {
+  // Local (0,0,1) under a parent turned 90° about y and scaled 2: two metres along +x.
+  EXPECT_TRUE(VecNear(child->GetTransform().Position(), Vec3(3, 2, 3)));
+  EXPECT_TRUE(VecNear(child->GetTransform().Forward(), Vec3(1, 0, 0)));
+  child->GetTransform().SetPosition(Vec3(1, 2, 7));
+  EXPECT_TRUE(VecNear(child->GetTransform().LocalPosition(), Vec3(-2, 0, 0)));
+  EXPECT_TRUE(VecNear(child->GetTransform().InverseTransformPoint(child->GetTransform().TransformPoint(Vec3(1, 2, 3))),
+                      Vec3(1, 2, 3)));
+}
+
+TEST_F(TransformTest, ReparentKeepingOrNotKeepingTheWorldPlacement) {
+  const Vec3 world = child->GetTransform().Position();
+  const Quat rotation = child->GetTransform().Rotation();
+  child->SetParent(other, true);
+  EXPECT_TRUE(VecNear(child->GetTransform().Position(), world));
+  EXPECT_TRUE(QuatNear(child->GetTransform().Rotation(), rotation));
+  const Vec3 local = child->GetTransform().LocalPosition();
+  child->SetParent(parent, false);
+  EXPECT_TRUE(VecNear(child->GetTransform().LocalPosition(), local));
+  EXPECT_EQ(child->Parent(), parent);
+  child->SetParent(nullptr, true);
+  EXPECT_EQ(child->Parent(), nullptr);
+  EXPECT_EQ(GetEngine().ActiveScene()->Roots().back(), child);
+  EXPECT_TRUE(VecNear(child->GetTransform().Position(), child->GetTransform().LocalPosition()));
+}
+
+TEST_F(TransformTest, RotateAroundAPointTurnsPositionAndRotation) {
+  Transform& t = other->GetTransform();
+  t.SetPosition(Vec3(0, 0, 2));
+  t.SetRotation(math::Identity());
+  t.RotateAround(Vec3(0, 0, 1), math::kRight, 90.0f);
+  EXPECT_TRUE(VecNear(t.Position(), Vec3(0, -1, 1)));
+  EXPECT_TRUE(VecNear(t.Forward(), Vec3(0, -1, 0)));
+}
+
+TEST_F(TransformTest, WorldVersionChangesWithAnAncestor) {
+  const auto before = child->GetTransform().WorldVersion();
+  parent->GetTransform().SetLocalPosition(Vec3(0));
+  EXPECT_NE(child->GetTransform().WorldVersion(), before);
+}
+
+TEST_F(TransformTest, MakingAnObjectItsOwnChildIsRefused) {
+  EXPECT_THROW(parent->SetParent(child), AssertionFailure);
+}
+
+}  // namespace
+}  // namespace salto::test
