@@ -5,6 +5,7 @@
 #include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <system_error>
@@ -25,23 +26,24 @@ CREATE TABLE prefs (
   kind INTEGER NOT NULL CHECK (kind IN (1, 2, 3)),
   int_value INTEGER CHECK (int_value IS NULL OR
     (typeof(int_value) = 'integer' AND int_value BETWEEN -2147483648 AND 2147483647)),
-  -- No declared type on purpose: REAL affinity stores integral values as integers and
-  -- so turns -0.0 into 0.0; without affinity the 8-byte double is kept as bound.
-  real_value CHECK (real_value IS NULL OR typeof(real_value) = 'real'),
+  -- A float is kept as its 32-bit IEEE-754 pattern, so every value, NaN and -0.0
+  -- included, comes back bit for bit (a REAL column can hold neither).
+  float_bits INTEGER CHECK (float_bits IS NULL OR
+    (typeof(float_bits) = 'integer' AND float_bits BETWEEN 0 AND 4294967295)),
   text_value TEXT CHECK (text_value IS NULL OR typeof(text_value) = 'text'),
   CHECK ((kind = 1) = (int_value IS NOT NULL) AND
-         (kind = 2) = (real_value IS NOT NULL) AND
+         (kind = 2) = (float_bits IS NOT NULL) AND
          (kind = 3) = (text_value IS NOT NULL))
 ) WITHOUT ROWID
 )sql";
 
-constexpr const char* kSelectAll = "SELECT key, kind, int_value, real_value, text_value FROM prefs";
+constexpr const char* kSelectAll = "SELECT key, kind, int_value, float_bits, text_value FROM prefs";
 // ON CONFLICT(key) only prepares when key is unique, so preparing it also checks the
 // layout of a file written elsewhere.
 constexpr const char* kUpsert =
-    "INSERT INTO prefs (key, kind, int_value, real_value, text_value) VALUES (?1, ?2, ?3, ?4, ?5) "
+    "INSERT INTO prefs (key, kind, int_value, float_bits, text_value) VALUES (?1, ?2, ?3, ?4, ?5) "
     "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, int_value = excluded.int_value, "
-    "real_value = excluded.real_value, text_value = excluded.text_value";
+    "float_bits = excluded.float_bits, text_value = excluded.text_value";
 constexpr const char* kDelete = "DELETE FROM prefs WHERE key = ?1";
 constexpr const char* kDeleteAll = "DELETE FROM prefs";
 
@@ -277,7 +279,7 @@ PreferenceStore::OpenResult PreferenceStore::Open(const std::filesystem::path& p
     std::string key = ColumnText(row, 0);
     const std::int64_t kind = sqlite3_column_int64(row, 1);
     const int intType = sqlite3_column_type(row, 2);
-    const int realType = sqlite3_column_type(row, 3);
+    const int floatType = sqlite3_column_type(row, 3);
     const int textType = sqlite3_column_type(row, 4);
     if (kind == static_cast<int>(PreferenceKind::Int) && intType == SQLITE_INTEGER) {
       const std::int64_t value = sqlite3_column_int64(row, 2);
@@ -285,11 +287,13 @@ PreferenceStore::OpenResult PreferenceStore::Open(const std::filesystem::path& p
         result.rows.emplace_back(std::move(key), static_cast<std::int32_t>(value));
         continue;
       }
-    } else if (kind == static_cast<int>(PreferenceKind::Float) && realType == SQLITE_FLOAT) {
-      const double value = sqlite3_column_double(row, 3);
-      // A double beyond float's range has no float value (the cast would be undefined).
-      if (!std::isfinite(value) || std::fabs(value) <= static_cast<double>(FLT_MAX)) {
-        result.rows.emplace_back(std::move(key), static_cast<float>(value));
+    } else if (kind == static_cast<int>(PreferenceKind::Float) && floatType == SQLITE_INTEGER) {
+      const std::int64_t bits = sqlite3_column_int64(row, 3);
+      if (bits >= 0 && bits <= static_cast<std::int64_t>(std::numeric_limits<std::uint32_t>::max())) {
+        const auto pattern = static_cast<std::uint32_t>(bits);
+        float value;
+        std::memcpy(&value, &pattern, sizeof value);
+        result.rows.emplace_back(std::move(key), value);
         continue;
       }
     } else if (kind == static_cast<int>(PreferenceKind::String) && textType == SQLITE_TEXT) {
@@ -416,7 +420,9 @@ Status PreferenceStore::WriteChanges() {
       if (const auto* i = std::get_if<std::int32_t>(&it->second)) {
         sqlite3_bind_int(upsert, 3, *i);
       } else if (const auto* f = std::get_if<float>(&it->second)) {
-        sqlite3_bind_double(upsert, 4, static_cast<double>(*f));  // exact: every float is a double
+        std::uint32_t pattern;
+        std::memcpy(&pattern, f, sizeof pattern);
+        sqlite3_bind_int64(upsert, 4, static_cast<std::int64_t>(pattern));
       } else {
         BindText(upsert, 5, std::get<std::string>(it->second));
       }
@@ -477,13 +483,7 @@ void PreferenceStore::Set(std::string_view key, Value value) {
 
 void PreferenceStore::SetInt(std::string_view key, std::int32_t value) { Set(key, value); }
 
-void PreferenceStore::SetFloat(std::string_view key, float value) {
-  if (std::isnan(value)) {
-    LogError("preference store {}: NaN cannot be stored under '{}'; the key keeps its value", _path.string(), key);
-    return;
-  }
-  Set(key, value);
-}
+void PreferenceStore::SetFloat(std::string_view key, float value) { Set(key, value); }
 
 void PreferenceStore::SetString(std::string_view key, std::string_view value) {
   if (value.size() > kMaxTextBytes) {

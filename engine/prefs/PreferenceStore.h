@@ -73,8 +73,8 @@ class PreferenceStore {
   /// Stores an int under `key`, replacing a value of any kind. In memory at once, in
   /// the file after the next Save.
   void SetInt(std::string_view key, std::int32_t value);
-  /// Stores a float under `key`, replacing a value of any kind. NaN cannot be stored:
-  /// it is logged and the key keeps its previous value.
+  /// Stores a float under `key`, replacing a value of any kind. Every float, NaN and -0.0
+  /// included, comes back bit for bit.
   void SetFloat(std::string_view key, float value);
   /// Stores a string (any bytes, normally UTF-8; empty is a value) under `key`,
   /// replacing a value of any kind.

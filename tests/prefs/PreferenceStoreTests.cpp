@@ -82,7 +82,7 @@ TEST_F(PreferenceStoreTest, ValuesOfEveryKindSurviveReopenExactly) {
   std::mt19937 random(7);
   for (int i = 0; i < 200; ++i) {
     const float f = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
-    if (!std::isnan(f)) samples.push_back({"random/" + std::to_string(i), f});
+    samples.push_back({"random/" + std::to_string(i), f});  // NaN patterns included
   }
 
   {
@@ -121,12 +121,6 @@ TEST_F(PreferenceStoreTest, AbsentKeysAndOtherKindsReadAsTheDefault) {
   EXPECT_EQ(store.GetFloat("text", -1.0f), -1.0f);
   store.SetFloat("real", 1.0f);
   EXPECT_EQ(store.GetInt("real", -1), -1);
-
-  // NaN has no place in the file; the key keeps what it had.
-  LogCapture log;
-  store.SetFloat("real", std::numeric_limits<float>::quiet_NaN());
-  EXPECT_EQ(log.Count(LogLevel::Error), 1);
-  EXPECT_EQ(store.GetFloat("real"), 1.0f);
 }
 
 TEST_F(PreferenceStoreTest, SettingAnotherKindReplacesTheKeyOnDiskToo) {
