@@ -8,6 +8,7 @@
 #include "engine/io/FileSceneSource.h"
 #include "engine/io/JsonText.h"
 #include "engine/io/Prefab.h"
+#include "engine/io/RecordAsset.h"
 #include "engine/io/SceneParser.h"
 #include "engine/scene/SceneObject.h"
 #include "tests/support/Approx.h"
@@ -41,31 +42,7 @@ struct Tuning final : Asset {
     f.Add("speed", &Tuning::speed);
     f.Add("size", &Tuning::size);
   }
-  static const AssetType& StaticAssetType() {
-    static const AssetType type{"Tuning", [](const std::filesystem::path& file, const std::string& path)
-                                              -> Result<std::shared_ptr<Asset>> {
-                                  Result<std::string> text = ReadTextFile(file, path);
-                                  if (!text) return text.GetError();
-                                  Result<Json> json = ParseJson(text.Value(), path);
-                                  if (!json) return json.GetError();
-                                  auto tuning = std::make_shared<Tuning>();
-                                  class NoRefs : public ReadContext {
-                                    void DeferReference(const std::string&, ReferenceAssign) override {}
-                                    Result<std::shared_ptr<Asset>> LoadAsset(const AssetType& t,
-                                                                             const std::string& p) override {
-                                      return AssetCache::Load(t, p);
-                                    }
-                                  } ctx;
-                                  ctx.file = path;
-                                  if (Status s = ReadFields(RecordFields<Tuning>(), tuning.get(), json.Value(), ctx,
-                                                            "Tuning");
-                                      !s) {
-                                    return s.GetError();
-                                  }
-                                  return std::shared_ptr<Asset>(tuning);
-                                }};
-    return type;
-  }
+  static const AssetType& StaticAssetType() { return RecordAssetType<Tuning>("Tuning"); }
 };
 
 /// A step of a scripted list: an interface with two concrete kinds.
