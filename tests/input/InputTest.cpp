@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/Input.h"
+#include "engine/input/InputRecording.h"
 #include "tests/support/Recorder.h"
 #include "tests/support/SceneFixture.h"
 
@@ -47,6 +48,66 @@ TEST_F(InputTest, KeysPressedThisFrameAndHeld) {
   Pointer().SetKey(Key::A, false);
   StepFrames(1);
   EXPECT_EQ(keys, (std::vector<std::string>{"DH", "-H", "--"}));
+}
+
+}  // namespace
+}  // namespace salto::test
+
+namespace salto::test {
+namespace {
+
+TEST_F(InputTest, ARecordingPlaysBackTheSameSamplesFrameForFrame) {
+  const auto file = DataDir().Path() / "run.input";
+  std::vector<std::string> recorded;
+  {
+    Result<std::unique_ptr<InputRecorder>> recorder = InputRecorder::Open(file, &Pointer(), FrameStep());
+    ASSERT_TRUE(recorder.Ok());
+    GetEngine().GetSubsystem<Input>()->SetSource(recorder.Value().get());
+    Pointer().Press(Vec2(10.5f, 20.25f));
+    StepFrames(3);
+    Pointer().MoveTo(Vec2(1.0f / 3.0f, 7.0f));  // not exact in decimal: must still come back bit for bit
+    StepFrames(2);
+    Pointer().Release();
+    Pointer().SetKey(Key::A, true);
+    StepFrames(1);
+    Pointer().Tap(Vec2(5, 5));
+    StepFrames(4);
+    recorded = frames;
+    GetEngine().GetSubsystem<Input>()->SetSource(&Pointer());
+  }
+  frames.clear();
+  Result<std::unique_ptr<InputReplay>> replay = InputReplay::Open(file);
+  ASSERT_TRUE(replay.Ok()) << replay.GetError().ToString();
+  EXPECT_FLOAT_EQ(replay.Value()->FrameStep(), FrameStep());
+  std::vector<Vec2> positions;
+  Find("/Reader")->GetComponent<Recorder>()->onLateUpdate = [&](Recorder&) { positions.push_back(Input::PointerPosition()); };
+  GetEngine().GetSubsystem<Input>()->SetSource(replay.Value().get());
+  StepFrames(static_cast<int>(recorded.size()));
+  GetEngine().GetSubsystem<Input>()->SetSource(nullptr);
+  EXPECT_EQ(frames, recorded);
+  ASSERT_EQ(positions.size(), recorded.size());
+  EXPECT_EQ(positions[4], Vec2(1.0f / 3.0f, 7.0f));
+}
+
+TEST(InputReplayFile, BadFilesNameTheFileAndLine) {
+  TempDir dir;
+  struct Case {
+    const char* text;
+    const char* place;
+  };
+  const Case cases[] = {
+      {"nonsense\n", "line 1"},
+      {"salto-input 1\nframe-step x\n", "line 2"},
+      {"salto-input 1\nframe-step 0.02\n1 1 1 0 0 0 0 0\n1 0 0 1 0 0 0 0\n", "line 4"},
+      {"salto-input 1\nframe-step 0.02\n1 1 1 0 0 0 zz 0\n", "line 3"},
+  };
+  for (const Case& c : cases) {
+    const auto file = dir.Write("bad.input", c.text);
+    Result<std::unique_ptr<InputReplay>> replay = InputReplay::Open(file);
+    ASSERT_FALSE(replay.Ok()) << c.text;
+    EXPECT_NE(replay.GetError().ToString().find(c.place), std::string::npos) << replay.GetError().ToString();
+    EXPECT_NE(replay.GetError().ToString().find("bad.input"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,104 @@
+#include "engine/audio/AudioSystem.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/io/AssetCache.h"
+#include "engine/scene/Engine.h"
+
+namespace salto {
+namespace {
+/// How far ahead of the device the mixer keeps samples queued: enough to ride out a
+/// slow frame, short enough that a sound starts without a noticeable delay.
+constexpr std::size_t kQueueAheadSamples = SoundClip::kSampleRate / 15;
+}  // namespace
+
+AudioSystem::AudioSystem(bool openDevice) {
+  if (!openDevice) return;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    LogWarning("audio: no audio system ({}); sounds are off", SDL_GetError());
+    return;
+  }
+  SDL_AudioSpec want{};
+  want.freq = SoundClip::kSampleRate;
+  want.format = AUDIO_F32SYS;
+  want.channels = 1;
+  want.samples = 1024;
+  want.callback = nullptr;  // queued from the main thread
+  SDL_AudioSpec have{};
+  _device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (_device == 0) {
+    LogWarning("audio: no audio device ({}); sounds are off", SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  SDL_PauseAudioDevice(_device, 0);
+}
+
+AudioSystem::~AudioSystem() {
+  if (_device != 0) {
+    SDL_CloseAudioDevice(_device);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+}
+
+AudioSystem* AudioSystem::Current() {
+  Engine* engine = Engine::Current();
+  return engine != nullptr ? engine->GetSubsystem<AudioSystem>() : nullptr;
+}
+
+void AudioSystem::Play(const std::shared_ptr<SoundClip>& clip, float volume) {
+  if (_muted || clip == nullptr || clip->Samples().empty()) return;
+  _voices.push_back({clip, 0, std::clamp(volume, 0.0f, 1.0f)});
+  ++_played;
+}
+
+void AudioSystem::Play(const std::string& assetPath, float volume) {
+  Result<std::shared_ptr<SoundClip>> clip = AssetCache::Load<SoundClip>(assetPath);
+  if (!clip) {
+    if (std::find(_missing.begin(), _missing.end(), assetPath) == _missing.end()) {
+      _missing.push_back(assetPath);
+      LogError("audio: {}", clip.GetError().ToString());
+    }
+    return;
+  }
+  Play(clip.Value(), volume);
+}
+
+void AudioSystem::SetMuted(bool muted) {
+  _muted = muted;
+  if (muted) _voices.clear();
+}
+
+void AudioSystem::Mix(float* out, std::size_t count) {
+  std::fill(out, out + count, 0.0f);
+  for (Voice& voice : _voices) {
+    const std::vector<float>& samples = voice.clip->Samples();
+    const std::size_t n = std::min(count, samples.size() - voice.position);
+    for (std::size_t i = 0; i < n; ++i) out[i] += samples[voice.position + i] * voice.volume;
+    voice.position += n;
+  }
+  std::erase_if(_voices, [](const Voice& v) { return v.position >= v.clip->Samples().size(); });
+  for (std::size_t i = 0; i < count; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+void AudioSystem::OnFrameEnd() {
+  if (_device == 0) {
+    // No device: voices end after their length in real time, measured by frames.
+    if (!_voices.empty()) {
+      const float step = Engine::Get().GetTime().unscaledDeltaTime;
+      std::vector<float> scratch(static_cast<std::size_t>(step * SoundClip::kSampleRate) + 1);
+      Mix(scratch.data(), scratch.size());
+    }
+    return;
+  }
+  const std::size_t queued = SDL_GetQueuedAudioSize(_device) / sizeof(float);
+  if (queued >= kQueueAheadSamples) return;
+  std::vector<float> buffer(kQueueAheadSamples - queued);
+  Mix(buffer.data(), buffer.size());
+  SDL_QueueAudio(_device, buffer.data(), static_cast<std::uint32_t>(buffer.size() * sizeof(float)));
+}
+
+}  // namespace salto

@@ -1,0 +1,58 @@
+#pragma once
+// Short sound effects made in code: a clip is mono PCM at kSampleRate, rendered from a
+// description of layered tones and noise (assets/sounds/*.json):
+//
+//   {"layers": [{"wave": "sine", "from": 660, "to": 990, "start": 0, "duration": 0.12,
+//                "attack": 0.005, "release": 0.08, "volume": 0.6}]}
+//
+// wave: sine, square, triangle, saw or noise; from/to: frequency in Hz, swept
+// exponentially over the layer; attack/release: linear fades in seconds.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/Asset.h"
+#include "engine/scene/Fields.h"
+
+namespace salto {
+
+/// One layer of a synthesised sound.
+struct SoundLayer {
+  enum class Wave : std::uint8_t { Sine, Square, Triangle, Saw, Noise };
+  Wave wave = Wave::Sine;
+  float from = 440.0f;     ///< Hz at the start
+  float to = 440.0f;       ///< Hz at the end
+  float start = 0.0f;      ///< seconds from the clip's start
+  float duration = 0.1f;   ///< seconds
+  float attack = 0.005f;   ///< seconds
+  float release = 0.05f;   ///< seconds
+  float volume = 0.5f;     ///< 0…1
+
+  static void Reflect(FieldBuilder<SoundLayer>& f);
+};
+
+class SoundClip final : public Asset {
+ public:
+  static constexpr int kSampleRate = 44100;
+
+  static const AssetType& StaticAssetType();
+
+  /// Renders the layers into a clip (deterministic: noise uses a fixed seed).
+  static std::shared_ptr<SoundClip> Synthesize(const std::vector<SoundLayer>& layers);
+
+  /// Samples in −1…1.
+  const std::vector<float>& Samples() const { return _samples; }
+  float Duration() const { return static_cast<float>(_samples.size()) / kSampleRate; }
+
+ private:
+  std::vector<float> _samples;
+};
+
+}  // namespace salto
+
+template <>
+struct salto::EnumNames<salto::SoundLayer::Wave> {
+  static std::span<const EnumEntry<salto::SoundLayer::Wave>> Get();
+};

@@ -1,0 +1,115 @@
+#include "engine/input/InputRecording.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <sstream>
+
+namespace salto {
+namespace {
+
+std::uint32_t PackKeys(const std::array<bool, static_cast<std::size_t>(Key::Count)>& keys) {
+  std::uint32_t bits = 0;
+  for (std::size_t i = 0; i < keys.size(); ++i) bits |= keys[i] ? (1u << i) : 0u;
+  return bits;
+}
+
+void UnpackKeys(std::uint32_t bits, std::array<bool, static_cast<std::size_t>(Key::Count)>& keys) {
+  for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = (bits & (1u << i)) != 0;
+}
+
+bool SameHeldState(const InputSample& a, const InputSample& b) {
+  return a.pointerHeld == b.pointerHeld && a.pointerPosition == b.pointerPosition && a.keysHeld == b.keysHeld;
+}
+
+bool HasEdges(const InputSample& s) {
+  return s.pointerPressed || s.pointerReleased || PackKeys(s.keysPressed) != 0;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<InputRecorder>> InputRecorder::Open(const std::filesystem::path& file, InputSource* inner,
+                                                           float frameStep) {
+  std::ofstream out(file, std::ios::trunc);
+  if (!out) return Error{file.string(), "", "cannot open the file for writing"};
+  out << "salto-input 1\n" << fmt::format("frame-step {:.9g}\n", frameStep);
+  return std::unique_ptr<InputRecorder>(new InputRecorder(std::move(out), inner));
+}
+
+InputRecorder::InputRecorder(std::ofstream out, InputSource* inner) : _out(std::move(out)), _inner(inner) {}
+
+InputRecorder::~InputRecorder() { Flush(); }
+
+void InputRecorder::Flush() { _out.flush(); }
+
+InputSample InputRecorder::Sample() {
+  const InputSample sample = _inner != nullptr ? _inner->Sample() : InputSample{};
+  ++_frame;
+  if (!_hasPrevious || !SameHeldState(sample, _previous) || HasEdges(sample)) {
+    _out << fmt::format("{} {} {} {} {:.9g} {:.9g} {:x} {:x}\n", _frame, sample.pointerHeld ? 1 : 0,
+                        sample.pointerPressed ? 1 : 0, sample.pointerReleased ? 1 : 0, sample.pointerPosition.x,
+                        sample.pointerPosition.y, PackKeys(sample.keysHeld), PackKeys(sample.keysPressed));
+  }
+  _previous = sample;
+  _hasPrevious = true;
+  return sample;
+}
+
+Result<std::unique_ptr<InputReplay>> InputReplay::Open(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  if (!in) return Error{file.string(), "", "cannot open the recording"};
+  auto replay = std::unique_ptr<InputReplay>(new InputReplay());
+  std::string line;
+  int number = 0;
+  auto fail = [&](const std::string& message) { return Error{file.string(), fmt::format("line {}", number), message}; };
+  std::getline(in, line);
+  ++number;
+  if (line != "salto-input 1") return fail("expected the header \"salto-input 1\"");
+  std::getline(in, line);
+  ++number;
+  {
+    std::istringstream header(line);
+    std::string word;
+    header >> word >> replay->_frameStep;
+    if (word != "frame-step" || !header || !(replay->_frameStep > 0.0f)) return fail("expected \"frame-step <seconds>\"");
+  }
+  std::int64_t lastFrame = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (line.empty()) continue;
+    std::istringstream fields(line);
+    Line entry{};
+    int held = 0, pressed = 0, released = 0;
+    std::string keysHeld, keysPressed;
+    fields >> entry.frame >> held >> pressed >> released >> entry.sample.pointerPosition.x >>
+        entry.sample.pointerPosition.y >> keysHeld >> keysPressed;
+    if (!fields) return fail("expected \"<frame> <held> <pressed> <released> <x> <y> <keys> <keys pressed>\"");
+    if (entry.frame <= lastFrame) return fail("frames must increase");
+    auto hex = [](const std::string& text, std::uint32_t& out) {
+      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out, 16);
+      return error == std::errc() && end == text.data() + text.size();
+    };
+    std::uint32_t heldBits = 0, pressedBits = 0;
+    if (!hex(keysHeld, heldBits) || !hex(keysPressed, pressedBits)) return fail("keys must be hexadecimal");
+    entry.sample.pointerHeld = held != 0;
+    entry.sample.pointerPressed = pressed != 0;
+    entry.sample.pointerReleased = released != 0;
+    UnpackKeys(heldBits, entry.sample.keysHeld);
+    UnpackKeys(pressedBits, entry.sample.keysPressed);
+    lastFrame = entry.frame;
+    replay->_lines.push_back(entry);
+  }
+  return replay;
+}
+
+InputSample InputReplay::Sample() {
+  ++_frame;
+  // Between lines the held state carries on, without edges.
+  _current.pointerPressed = false;
+  _current.pointerReleased = false;
+  _current.keysPressed = {};
+  if (_next < _lines.size() && _lines[_next].frame == _frame) _current = _lines[_next++].sample;
+  return _current;
+}
+
+}  // namespace salto
