@@ -48,19 +48,19 @@ Routine::promise_type::WaitAwaiter Routine::promise_type::await_transform(EndOfF
   return {this};
 }
 
-Routine::promise_type::WaitAwaiter Routine::promise_type::await_transform(WaitSeconds wait) {
+Routine::promise_type::WaitAwaiter Routine::promise_type::await_transform(const WaitSeconds& wait) {
   state->wait = RoutineWait::Seconds;
   state->remaining = wait.seconds;
   return {this};
 }
 
-Routine::promise_type::WaitAwaiter Routine::promise_type::await_transform(WaitUntil wait) {
+Routine::promise_type::WaitAwaiter Routine::promise_type::await_transform(const WaitUntil& wait) {
   state->wait = RoutineWait::Until;
-  state->condition = std::move(wait.condition);
+  state->condition = wait;
   return {this};
 }
 
-RoutineHandle Routine::promise_type::await_transform(Routine child) {
+RoutineHandle Routine::promise_type::await_transform(Routine&& child) {
   auto* owner = static_cast<Component*>(Object::Find(state->owner));
   SALTO_ASSERT(owner != nullptr, "a running routine lost its owner");
   return RoutineScheduler::Current().Start(std::move(child), *owner);
@@ -228,7 +228,7 @@ void RoutineScheduler::ResumeFrameWaits(float deltaTime) {
           ready = state.remaining <= 0.0f;
           break;
         case RoutineWait::Until:
-          ready = !state.condition || state.condition();
+          ready = state.condition();
           break;
         default:
           ready = true;

@@ -16,8 +16,10 @@
 
 #include <coroutine>
 #include <cstdint>
-#include <functional>
+#include <cstddef>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <utility>
 #include <unordered_map>
 #include <vector>
@@ -75,8 +77,32 @@ struct EndOfFrame {};
 struct WaitSeconds {
   float seconds = 0.0f;
 };
-struct WaitUntil {
-  std::function<bool()> condition;
+
+/// Waits until a condition holds, tested once per frame from the next frame on. The
+/// condition is kept inline and must capture only trivially copyable values (pointers,
+/// `this`, numbers): GCC 12 destroys the temporaries of a co_await expression twice, so
+/// an awaitable must have nothing to free. Keep other state in the routine or its owner.
+class WaitUntil {
+ public:
+  static constexpr std::size_t kCapacity = 4 * sizeof(void*);
+
+  template <typename F>
+  WaitUntil(F condition) {  // NOLINT(google-explicit-constructor): co_await WaitUntil{[...] {...}}
+    static_assert(std::is_trivially_copyable_v<F> && std::is_trivially_destructible_v<F>,
+                  "a WaitUntil condition may capture only pointers, numbers and `this`");
+    static_assert(sizeof(F) <= kCapacity && alignof(F) <= alignof(std::max_align_t),
+                  "a WaitUntil condition may capture at most four pointers");
+    new (_storage) F(condition);
+    _invoke = [](const void* storage) -> bool { return (*static_cast<const F*>(storage))(); };
+  }
+  WaitUntil() = default;
+
+  /// Tests the condition; an empty wait holds at once.
+  bool operator()() const { return _invoke == nullptr || _invoke(_storage); }
+
+ private:
+  alignas(std::max_align_t) unsigned char _storage[kCapacity]{};
+  bool (*_invoke)(const void*) = nullptr;
 };
 
 struct Routine::promise_type {
@@ -97,11 +123,13 @@ struct Routine::promise_type {
   };
   WaitAwaiter await_transform(NextFrame);
   WaitAwaiter await_transform(EndOfFrame);
-  WaitAwaiter await_transform(WaitSeconds wait);
-  WaitAwaiter await_transform(WaitUntil wait);
-  RoutineHandle await_transform(RoutineHandle handle) { return handle; }
+  // Operands are taken by reference: passing class types by value into a coroutine's
+  // await_transform is miscompiled by some compilers (the operand is destroyed twice).
+  WaitAwaiter await_transform(const WaitSeconds& wait);
+  WaitAwaiter await_transform(const WaitUntil& wait);
+  RoutineHandle await_transform(const RoutineHandle& handle) { return handle; }
   /// Starts a child routine on the same owner and waits for it.
-  RoutineHandle await_transform(Routine child);
+  RoutineHandle await_transform(Routine&& child);
 };
 
 enum class RoutineWait : std::uint8_t { None, NextFrame, EndOfFrame, Seconds, Until, Routine };
@@ -113,7 +141,7 @@ struct RoutineState {
   ObjectId owner;
   RoutineWait wait = RoutineWait::None;
   float remaining = 0.0f;
-  std::function<bool()> condition;
+  WaitUntil condition;
   std::uint64_t awaited = 0;
   std::int64_t waitFrame = 0;  ///< frame in which the current wait began
   bool running = false;

@@ -1,0 +1,24 @@
+#include "game/sequences/SequenceRegistration.h"
+
+#include "engine/io/ComponentRegistry.h"
+#include "game/sequences/BaseSequence.h"
+#include "game/sequences/SceneSteps.h"
+#include "game/sequences/TimingSteps.h"
+
+namespace salto::game {
+
+void RegisterSequenceComponents() {
+  ComponentRegistry::Register<BaseSequence>();
+  ComponentRegistry::Register<LoadAsyncScene>();
+  ComponentRegistry::Register<DontDestroy>();
+  PolymorphicTypes<ISequence>::Register<WaitForSecond>("WaitForSecond");
+  PolymorphicTypes<ISequence>::Register<WaitOneFrame>("WaitOneFrame");
+  PolymorphicTypes<ISequence>::Register<SetActiveObject>("SetActiveObject");
+  PolymorphicTypes<ISequence>::Register<DestroySceneObject>("DestroySceneObject");
+  PolymorphicTypes<ISequence>::Register<LoadScene>("LoadScene");
+  PolymorphicTypes<ISequence>::Register<LoadSceneAsync>("LoadSceneAsync");
+  PolymorphicTypes<ISequence>::Register<UnLoadSceneAsync>("UnLoadSceneAsync");
+  PolymorphicTypes<ISequence>::Register<LoadBanner>("LoadBanner");
+}
+
+}  // namespace salto::game
