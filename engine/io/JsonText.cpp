@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace salto {
 namespace {
@@ -22,22 +23,124 @@ std::string LineAndColumn(std::string_view text, std::size_t byte) {
   return fmt::format("line {}, column {}", line, column);
 }
 
+/// Builds the document like the library's own parser does, and refuses what that parser
+/// would accept silently: a key given twice in one object (the later one would win) and
+/// nesting deep enough to exhaust the stack of whoever walks the document.
+class CheckedBuilder final : public nlohmann::json_sax<Json> {
+ public:
+  explicit CheckedBuilder(Json& root) : _root(root) {}
+
+  bool null() override { return Put(Json(nullptr)); }
+  bool boolean(bool value) override { return Put(Json(value)); }
+  bool number_integer(number_integer_t value) override { return Put(Json(value)); }
+  bool number_unsigned(number_unsigned_t value) override { return Put(Json(value)); }
+  bool number_float(number_float_t value, const string_t&) override { return Put(Json(value)); }
+  bool string(string_t& value) override { return Put(Json(std::move(value))); }
+  bool binary(binary_t&) override { return Refuse("binary values are not JSON"); }
+
+  bool start_object(std::size_t) override { return Open(Json::object()); }
+  bool key(string_t& value) override {
+    Frame& frame = _stack.back();
+    frame.key = std::move(value);
+    if (frame.value->contains(frame.key)) return Refuse(fmt::format("the key \"{}\" is given twice", frame.key));
+    return true;
+  }
+  bool end_object() override { return Close(); }
+  bool start_array(std::size_t) override { return Open(Json::array()); }
+  bool end_array() override { return Close(); }
+
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) override {
+    syntaxByte = position > 0 ? position - 1 : 0;
+    std::string what = e.what();
+    if (const auto at = what.find("syntax error"); at != std::string::npos) what = what.substr(at);
+    error = "not valid JSON: " + what;
+    return false;
+  }
+
+  std::string error;
+  std::string errorPlace;  ///< JSON pointer of a refusal of ours
+  std::size_t syntaxByte = std::string::npos;
+
+ private:
+  struct Frame {
+    Json* value;
+    std::string key;
+  };
+
+  std::string CurrentPlace() const {
+    std::string place;
+    for (const Frame& frame : _stack) {
+      const bool innermost = &frame == &_stack.back();
+      if (frame.value->is_object()) {
+        if (!frame.key.empty() || !innermost) place = detail::AppendPlace(place, frame.key);
+      } else {
+        // An outer array already holds the container we are in; the innermost one is
+        // about to receive the value at its end.
+        place = detail::AppendPlace(place, innermost ? frame.value->size() : frame.value->size() - 1);
+      }
+    }
+    return place;
+  }
+
+  bool Refuse(std::string message) {
+    error = std::move(message);
+    errorPlace = CurrentPlace();
+    return false;
+  }
+
+  bool Put(Json value) {
+    Place(std::move(value));
+    return true;
+  }
+
+  Json* Place(Json value) {
+    if (_stack.empty()) {
+      _root = std::move(value);
+      return &_root;
+    }
+    Frame& frame = _stack.back();
+    if (frame.value->is_object()) {
+      Json& slot = (*frame.value)[frame.key];
+      slot = std::move(value);
+      return &slot;
+    }
+    frame.value->push_back(std::move(value));
+    return &frame.value->back();
+  }
+
+  bool Open(Json container) {
+    if (_stack.size() >= kMaxJsonDepth) return Refuse(fmt::format("nesting deeper than {} levels", kMaxJsonDepth));
+    Json* placed = Place(std::move(container));
+    _stack.push_back({placed, {}});
+    return true;
+  }
+
+  bool Close() {
+    _stack.pop_back();
+    return true;
+  }
+
+  Json& _root;
+  std::vector<Frame> _stack;
+};
+
 }  // namespace
 
 Result<Json> ParseJson(std::string_view text, const std::string& file) {
   if (text.size() > kMaxDataFileBytes) {
     return Error{file, "", fmt::format("the file is larger than {} bytes", kMaxDataFileBytes)};
   }
+  Json root;
+  CheckedBuilder builder(root);
+  bool ok = false;
   try {
-    return Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& e) {
-    // e.byte is 1-based and points just past the offending character.
-    const std::size_t byte = e.byte > 0 ? e.byte - 1 : 0;
-    std::string what = e.what();
-    // nlohmann's text starts with "[json.exception.parse_error.101] parse error at ...: ".
-    if (const auto colon = what.find("syntax error"); colon != std::string::npos) what = what.substr(colon);
-    return Error{file, LineAndColumn(text, byte), "not valid JSON: " + what};
+    ok = Json::sax_parse(text.begin(), text.end(), &builder);
+  } catch (const Json::exception& e) {
+    return Error{file, "", std::string("not valid JSON: ") + e.what()};
   }
+  if (ok) return root;
+  if (builder.syntaxByte != std::string::npos) return Error{file, LineAndColumn(text, builder.syntaxByte), builder.error};
+  return Error{file, builder.errorPlace, builder.error};
 }
 
 Result<std::string> ReadTextFile(const std::filesystem::path& path, const std::string& displayName) {

@@ -12,8 +12,12 @@ namespace salto {
 
 /// Largest data file the loaders accept, in bytes.
 inline constexpr std::size_t kMaxDataFileBytes = 16u * 1024u * 1024u;
+/// Deepest nesting of arrays and objects the loaders accept.
+inline constexpr std::size_t kMaxJsonDepth = 64;
 
 /// Parses JSON text. `file` names the source in errors ("<text>" for text given directly).
+/// Besides malformed text, a key given twice in one object, nesting deeper than
+/// kMaxJsonDepth and text over kMaxDataFileBytes are errors.
 Result<Json> ParseJson(std::string_view text, const std::string& file);
 /// Reads and parses a JSON file.
 Result<Json> ReadJsonFile(const std::filesystem::path& path, const std::string& displayName);
