@@ -1,0 +1,16 @@
+#include "examples/ExampleRegistration.h"
+
+#include "engine/io/ComponentRegistry.h"
+#include "examples/DestroyablePanelExample.h"
+#include "examples/OpenPanelButton.h"
+#include "examples/PanelExample.h"
+
+namespace salto::UIExample {
+
+void RegisterExampleComponents() {
+  ComponentRegistry::Register<PanelExample>();
+  ComponentRegistry::Register<DestroyablePanelExample>();
+  ComponentRegistry::Register<OpenPanelButton>();
+}
+
+}  // namespace salto::UIExample

@@ -1,0 +1,104 @@
+#include "modules/saves/Serializer.h"
+
+#include <fmt/format.h>
+
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+
+namespace salto::modules::saves {
+namespace {
+
+/// Fields of saved records hold plain values only: no scene references, no assets.
+class SavedRecordContext final : public ReadContext {
+ public:
+  void DeferReference(const std::string& path, ReferenceAssign) override {
+    if (firstError.empty()) {
+      firstError = Fail("a saved record cannot refer to the scene object \"" + path + "\"").ToString();
+    }
+  }
+  Result<std::shared_ptr<Asset>> LoadAsset(const AssetType&, const std::string& path) override {
+    return Fail("a saved record cannot refer to the asset \"" + path + "\"");
+  }
+  std::string firstError;
+};
+
+/// Line and column (both from 1) of a byte offset, for parse errors.
+std::string LineAndColumn(const std::string& text, std::size_t offset) {
+  std::size_t line = 1;
+  std::size_t column = 1;
+  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return fmt::format("line {}, column {}", line, column);
+}
+
+}  // namespace
+
+std::filesystem::path Serializer::PathOf(std::string_view filename) {
+  return std::filesystem::path(Application::DataFolder().string() + "/" + std::string(filename) + ".dat");
+}
+
+void Serializer::Delete(std::string_view filename) {
+  std::error_code ec;
+  std::filesystem::remove(PathOf(filename), ec);
+  if (ec) LogWarning("cannot delete {}: {}", PathOf(filename).string(), ec.message());
+}
+
+bool Serializer::IsFileExist(std::string_view filename) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(PathOf(filename), ec);
+}
+
+Result<Json> Serializer::ReadJson(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return Error{path.string(), "", "the file does not exist"};
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Error{path.string(), "", "the file cannot be opened"};
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  const std::string text = buffer.str();
+  try {
+    return Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    return Error{path.string(), LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0), std::string("not valid JSON: ") + e.what()};
+  }
+}
+
+Status Serializer::ReadRecord(const FieldList& fields, void* record, const Json& json, const std::filesystem::path& path) {
+  SavedRecordContext ctx;
+  ctx.file = path.string();
+  if (Status s = ReadFields(fields, record, json, ctx, "saved record"); !s) return s;
+  if (!ctx.firstError.empty()) return Error{"", "", ctx.firstError};
+  return {};
+}
+
+Status Serializer::WriteJson(const std::filesystem::path& path, const Json& json) {
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  std::filesystem::path temporary = path;
+  temporary += ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) return Error{path.string(), "", "cannot write the file: " + temporary.string() + " cannot be created"};
+    out << json.dump(2) << '\n';
+    out.flush();
+    if (!out) return Error{path.string(), "", "cannot write the file (disk full?)"};
+  }
+  std::filesystem::rename(temporary, path, ec);
+  if (ec) {
+    std::filesystem::remove(temporary, ec);
+    return Error{path.string(), "", "cannot replace the file: " + ec.message()};
+  }
+  return {};
+}
+
+}  // namespace salto::modules::saves
