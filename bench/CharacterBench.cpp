@@ -1,0 +1,111 @@
+// Character figures: what one animated girl costs per frame, playing her run cycle and
+// while cross-fading between two poses all the time.
+
+#include <benchmark/benchmark.h>
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/FigureReporter.h"
+#include "engine/character/Animator.h"
+#include "engine/character/CharacterComponents.h"
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/io/AssetCache.h"
+#include "engine/io/ComponentRegistry.h"
+#include "engine/io/FileSceneSource.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/SceneObject.h"
+
+namespace salto::bench {
+namespace {
+
+constexpr int kCharacters = 100;
+
+/// The shipped assets folder, taken before any benchmark points the folder elsewhere.
+std::filesystem::path& ShippedAssets() {
+  static std::filesystem::path folder;
+  return folder;
+}
+
+/// A scene of girls standing in rows, each with her own Animator on the shipped controller.
+std::string CrowdScene() {
+  std::string objects;
+  for (int i = 0; i < kCharacters; ++i) {
+    objects += fmt::format(
+        R"({}{{"prefab": "characters/girl_skeleton.json", "name": "Girl{}", "position": [{}, 0, {}],
+            "components": [{{"Animator": {{"_controller": "animations/girl.controller.json"}}}}]}})",
+        i == 0 ? "" : ",\n", i, (i % 10) * 2, (i / 10) * 2);
+  }
+  return R"({"objects": [)" + objects + "]}";
+}
+
+/// Runs the crowd; `perFrame` may set parameters before each frame. Reports microseconds
+/// per character per frame.
+template <typename PerFrame>
+void RunCrowd(benchmark::State& state, const char* figure, PerFrame perFrame) {
+  Application::SetAssetsFolder(ShippedAssets());
+  AssetCache::Clear();
+  LogCapture quiet;
+  Engine engine;
+  Result<Scene*> scene = LoadSceneFromText(CrowdScene(), "crowd", LoadMode::Single);
+  if (!scene) {
+    state.SkipWithError(scene.GetError().ToString().c_str());
+    return;
+  }
+  std::vector<Animator*> animators = engine.FindComponents<Animator>();
+  for (Animator* a : animators) a->SetTrigger("Walk");
+  engine.RunFrames(30, 1.0f / 60.0f);  // past the first fade
+  std::chrono::nanoseconds spent{0};
+  std::int64_t frames = 0;
+  for (auto _ : state) {
+    perFrame(animators, frames);
+    const auto start = std::chrono::steady_clock::now();
+    engine.RunFrame(1.0f / 60.0f);
+    spent += std::chrono::steady_clock::now() - start;
+    ++frames;
+  }
+  ReportFigure(state, figure, "us",
+               static_cast<double>(spent.count()) / 1e3 / static_cast<double>(frames * kCharacters));
+  engine.UnloadSceneNow(scene.Value());
+  AssetCache::Clear();
+}
+
+void AnimatorRunCycle(benchmark::State& state) {
+  RunCrowd(state, "character-animator-us", [](std::vector<Animator*>&, std::int64_t) {});
+}
+
+void AnimatorCrossFading(benchmark::State& state) {
+  // Every 6 frames the girls switch between the open air pose and the tuck (fades of
+  // 0.15 and 0.2 s), so nearly every frame samples two clips per girl.
+  RunCrowd(state, "character-animator-fading-us", [](std::vector<Animator*>& animators, std::int64_t frame) {
+    if (frame == 0) {
+      for (Animator* a : animators) {
+        a->SetTrigger("Jump");
+        a->SetTrigger("Group");
+      }
+    }
+    if (frame % 6 == 0) {
+      for (Animator* a : animators) a->SetBool("IsSalt", (frame / 6) % 2 == 1);
+    }
+  });
+}
+
+struct Registration {
+  Registration() {
+    ShippedAssets() = Application::AssetsFolder();
+    RegisterEngineComponents();
+    RegisterCharacterComponents();
+  }
+} registration;
+
+}  // namespace
+
+BENCHMARK(AnimatorRunCycle)->MinTime(1.0);
+BENCHMARK(AnimatorCrossFading)->MinTime(1.0);
+
+}  // namespace salto::bench

@@ -1,0 +1,187 @@
+#include "engine/character/AnimationClip.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/io/JsonText.h"
+#include "engine/io/RecordAsset.h"
+
+namespace salto {
+namespace {
+
+using detail::AppendPlace;
+using detail::PlaceScope;
+
+/// Reads one channel: [[time, [x, y, z]], ...]. Rotations come as Euler degrees.
+template <typename T>
+Status ReadKeys(const Json& j, KeyTrack<T>& out, ReadContext& ctx) {
+  if (!j.is_array() || j.empty()) {
+    return ctx.Fail("expected a list of keys [[time, [x, y, z]], ...], got " + detail::DescribeJson(j));
+  }
+  for (std::size_t i = 0; i < j.size(); ++i) {
+    PlaceScope keyScope(ctx, AppendPlace(ctx.place, i));
+    const Json& key = j[i];
+    if (!key.is_array() || key.size() != 2) {
+      return ctx.Fail("expected a key [time, [x, y, z]], got " + detail::DescribeJson(key));
+    }
+    float time = 0.0f;
+    {
+      PlaceScope timeScope(ctx, AppendPlace(ctx.place, std::size_t{0}));
+      if (Status s = FieldCodec<float>::Read(key[0], time, ctx); !s) return s;
+      if (time < 0.0f) return ctx.Fail(fmt::format("a key time must not be negative, got {}", time));
+      if (!out.times.empty() && time <= out.times.back()) {
+        return ctx.Fail(fmt::format("key times must increase: {} does not come after {}", time, out.times.back()));
+      }
+    }
+    T value{};
+    {
+      PlaceScope valueScope(ctx, AppendPlace(ctx.place, std::size_t{1}));
+      if (Status s = FieldCodec<T>::Read(key[1], value, ctx); !s) return s;
+    }
+    out.times.push_back(time);
+    out.values.push_back(value);
+  }
+  return {};
+}
+
+Vec3 Mix(const Vec3& a, const Vec3& b, float t) { return math::Lerp(a, b, t); }
+Quat Mix(const Quat& a, const Quat& b, float t) { return math::Slerp(a, b, t); }
+
+template <typename T>
+T SampleTrack(const KeyTrack<T>& track, float t, bool loop, float length) {
+  SALTO_ASSERT(!track.Empty(), "sampling an empty channel");
+  const std::vector<float>& times = track.times;
+  const std::size_t n = times.size();
+  const T& first = track.values.front();
+  const T& last = track.values.back();
+  if (n == 1) return first;
+  // The loop's seam: from the last key to the first key of the next play.
+  const float seam = length - times[n - 1] + times[0];
+  if (t < times[0]) {
+    if (!loop || seam <= 0.0f) return first;
+    return Mix(last, first, (t + length - times[n - 1]) / seam);
+  }
+  if (t >= times[n - 1]) {
+    if (!loop || seam <= 0.0f) return last;
+    return Mix(last, first, (t - times[n - 1]) / seam);
+  }
+  const std::size_t next = static_cast<std::size_t>(std::upper_bound(times.begin(), times.end(), t) - times.begin());
+  const std::size_t prev = next - 1;
+  return Mix(track.values[prev], track.values[next], (t - times[prev]) / (times[next] - times[prev]));
+}
+
+constexpr const char* kClipMembers = "length, loop, joints";
+constexpr const char* kChannelNames = "position, rotation, scale";
+
+}  // namespace
+
+const AssetType& AnimationClip::StaticAssetType() {
+  static const AssetType type{
+      "AnimationClip", [](const std::filesystem::path& file, const std::string& assetPath) -> Result<std::shared_ptr<Asset>> {
+        Result<Json> json = ReadJsonFile(file, assetPath);
+        if (!json) return json.GetError();
+        Result<std::shared_ptr<AnimationClip>> clip = FromJson(json.Value(), assetPath);
+        if (!clip) return clip.GetError();
+        return std::shared_ptr<Asset>(std::move(clip).Value());
+      }};
+  return type;
+}
+
+Result<std::shared_ptr<AnimationClip>> AnimationClip::FromJson(const Json& json, const std::string& file) {
+  detail::RecordReadContext ctx;
+  ctx.file = file;
+  if (!json.is_object()) return ctx.Fail("expected a clip object {" + std::string(kClipMembers) + "}, got " + detail::DescribeJson(json));
+  auto clip = std::make_shared<AnimationClip>();
+
+  for (auto it = json.begin(); it != json.end(); ++it) {
+    if (it.key() != "length" && it.key() != "loop" && it.key() != "joints") {
+      PlaceScope scope(ctx, AppendPlace("", it.key()));
+      return ctx.Fail(fmt::format("a clip has no member \"{}\" (its members: {})", it.key(), kClipMembers));
+    }
+  }
+  std::optional<float> length;
+  if (auto it = json.find("length"); it != json.end()) {
+    PlaceScope scope(ctx, "/length");
+    float value = 0.0f;
+    if (Status s = FieldCodec<float>::Read(*it, value, ctx); !s) return s.GetError();
+    if (value <= 0.0f) return ctx.Fail(fmt::format("the length must be more than 0 seconds, got {}", value));
+    length = value;
+  }
+  if (auto it = json.find("loop"); it != json.end()) {
+    PlaceScope scope(ctx, "/loop");
+    if (Status s = FieldCodec<bool>::Read(*it, clip->_loop, ctx); !s) return s.GetError();
+  }
+  const auto joints = json.find("joints");
+  if (joints == json.end()) return Error{file, "", "a clip needs the member \"joints\""};
+  PlaceScope jointsScope(ctx, "/joints");
+  if (!joints->is_object()) {
+    return ctx.Fail("expected an object of joint names to their channels, got " + detail::DescribeJson(*joints));
+  }
+
+  float lastKey = 0.0f;
+  for (auto joint = joints->begin(); joint != joints->end(); ++joint) {
+    PlaceScope jointScope(ctx, AppendPlace(ctx.place, joint.key()));
+    if (joint.key().empty()) return ctx.Fail("a joint name must not be empty");
+    if (!joint->is_object() || joint->empty()) {
+      return ctx.Fail(fmt::format("expected an object with one or more of {}, got {}", kChannelNames,
+                                  detail::DescribeJson(*joint)));
+    }
+    JointCurves curves;
+    curves.joint = joint.key();
+    for (auto channel = joint->begin(); channel != joint->end(); ++channel) {
+      PlaceScope channelScope(ctx, AppendPlace(ctx.place, channel.key()));
+      Status read;
+      std::vector<float>* times = nullptr;
+      if (channel.key() == "position") {
+        read = ReadKeys(*channel, curves.position, ctx);
+        times = &curves.position.times;
+      } else if (channel.key() == "rotation") {
+        read = ReadKeys(*channel, curves.rotation, ctx);
+        times = &curves.rotation.times;
+      } else if (channel.key() == "scale") {
+        read = ReadKeys(*channel, curves.scale, ctx);
+        times = &curves.scale.times;
+      } else {
+        return ctx.Fail(fmt::format("a joint has no channel \"{}\" (its channels: {})", channel.key(), kChannelNames));
+      }
+      if (!read) return read.GetError();
+      if (length && times->back() > *length) {
+        PlaceScope keyScope(ctx, AppendPlace(AppendPlace(ctx.place, times->size() - 1), std::size_t{0}));
+        return ctx.Fail(fmt::format("the key at {} s lies past the clip's length of {} s", times->back(), *length));
+      }
+      lastKey = std::max(lastKey, times->back());
+    }
+    clip->_curves.push_back(std::move(curves));
+  }
+  clip->_length = length ? *length : (lastKey > 0.0f ? lastKey : 1.0f);
+  return clip;
+}
+
+int AnimationClip::FindCurves(std::string_view joint) const {
+  for (std::size_t i = 0; i < _curves.size(); ++i) {
+    if (_curves[i].joint == joint) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+float AnimationClip::ClipTime(double time, bool loop) const {
+  const double length = _length;
+  if (!loop) return static_cast<float>(std::clamp(time, 0.0, length));
+  double wrapped = std::fmod(time, length);
+  if (wrapped < 0.0) wrapped += length;
+  // fmod can land on the length itself through rounding; that is the start of the next play.
+  if (wrapped >= length) wrapped = 0.0;
+  return static_cast<float>(wrapped);
+}
+
+Vec3 AnimationClip::Sample(const KeyTrack<Vec3>& track, float clipTime, bool loop) const {
+  return SampleTrack(track, clipTime, loop, _length);
+}
+
+Quat AnimationClip::Sample(const KeyTrack<Quat>& track, float clipTime, bool loop) const {
+  return SampleTrack(track, clipTime, loop, _length);
+}
+
+}  // namespace salto

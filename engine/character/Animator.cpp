@@ -1,0 +1,201 @@
+#include "engine/character/Animator.h"
+
+#include <set>
+
+#include "engine/character/Skeleton.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Time.h"
+
+namespace salto {
+namespace {
+
+enum ChannelBits : std::uint8_t { kRotation = 1, kPosition = 2, kScale = 4 };
+
+const char* KindName(ParameterKind kind) { return kind == ParameterKind::Trigger ? "trigger" : "bool"; }
+
+/// How warnings name a controller: its asset path, or a note for one made in code.
+std::string NameOf(const AnimatorController& controller) {
+  return controller.AssetPath().empty() ? std::string("(made in code)") : controller.AssetPath();
+}
+
+}  // namespace
+
+void Animator::Reflect(FieldBuilder<Component>& f) { f.Add("_controller", &Animator::_controller); }
+
+void Animator::OnCreate() { EnsureMachine(); }
+
+void Animator::OnStart() {
+  if (!_controller) LogWarning("Animator on {} has no controller; it plays nothing", GetSceneObject().Path());
+  Bind();
+}
+
+void Animator::EnsureMachine() {
+  if (_machine == nullptr && _controller != nullptr) _machine = std::make_unique<AnimatorStateMachine>(_controller);
+}
+
+void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
+  _controller = std::move(controller);
+  _machine.reset();
+  EnsureMachine();
+  if (_bound) Bind();
+}
+
+void Animator::Bind() {
+  _bound = true;
+  _bindings.clear();
+  _written.clear();
+  Skeleton* skeleton = GetSceneObject().GetComponentInParent<Skeleton>();
+  if (skeleton == nullptr && !_warnedNoSkeleton) {
+    _warnedNoSkeleton = true;
+    LogWarning("Animator on {} finds no Skeleton on its object or its parents; its states play without a pose",
+               GetSceneObject().Path());
+  }
+  _skeleton = Handle<Skeleton>(skeleton);
+  _firstFrame = true;
+  if (skeleton == nullptr || _controller == nullptr) return;
+
+  const std::size_t joints = skeleton->JointCount();
+  _written.assign(joints, 0);
+  _bind.resize(joints);
+  for (std::size_t i = 0; i < joints; ++i) _bind[i] = skeleton->BindPose(i);
+  _from = _bind;
+  _to = _bind;
+  _held = _bind;
+  _output = _bind;
+
+  std::set<std::pair<std::string, std::string>> reported;
+  for (const AnimatorStateDefinition& state : _controller->States()) {
+    std::vector<CurveBinding>& bindings = _bindings.emplace_back();
+    const auto& curves = state.clip->Curves();
+    for (std::size_t c = 0; c < curves.size(); ++c) {
+      const int joint = skeleton->FindJoint(curves[c].joint);
+      if (joint < 0) {
+        if (reported.insert({state.clip->AssetPath(), curves[c].joint}).second) {
+          LogWarning("clip {} animates the joint \"{}\", which the skeleton of {} does not have", state.clip->AssetPath(),
+                     curves[c].joint, skeleton->GetSceneObject().Path());
+        }
+        continue;
+      }
+      bindings.push_back({static_cast<int>(c), joint});
+      std::uint8_t& bits = _written[static_cast<std::size_t>(joint)];
+      if (!curves[c].rotation.Empty()) bits |= kRotation;
+      if (!curves[c].position.Empty()) bits |= kPosition;
+      if (!curves[c].scale.Empty()) bits |= kScale;
+    }
+  }
+}
+
+void Animator::OnUpdate() {
+  if (_machine == nullptr) return;
+  // A state's time is 0 in the frame it is entered, the default state's included.
+  const float dt = _firstFrame ? 0.0f : Time::DeltaTime();
+  _firstFrame = false;
+  const AnimatorStateMachine::Step step = _machine->Advance(dt);
+  if (_written.empty() || !IsAlive(_skeleton)) return;
+  if (step.interrupted) _held = _output;
+
+  SamplePose(_machine->CurrentState(), _machine->CurrentTime(), _to);
+  if (_machine->InTransition()) {
+    const std::vector<JointPose>* from = &_held;
+    if (!_machine->SourceIsHeldPose()) {
+      SamplePose(_machine->SourceState(), _machine->SourceTime(), _from);
+      from = &_from;
+    }
+    const float weight = _machine->BlendWeight();
+    for (std::size_t i = 0; i < _output.size(); ++i) {
+      if (_written[i] != 0) _output[i] = Blend((*from)[i], _to[i], weight);
+    }
+  } else {
+    _output.swap(_to);
+  }
+  WritePose(_output);
+}
+
+void Animator::SamplePose(int state, double time, std::vector<JointPose>& out) const {
+  const AnimatorStateDefinition& definition = _controller->States()[static_cast<std::size_t>(state)];
+  const AnimationClip& clip = *definition.clip;
+  const float clipTime = clip.ClipTime(time, definition.loop);
+  // Joints this clip does not animate take their bind pose.
+  out = _bind;
+  for (const CurveBinding& b : _bindings[static_cast<std::size_t>(state)]) {
+    const JointCurves& curves = clip.Curves()[static_cast<std::size_t>(b.curves)];
+    JointPose& pose = out[static_cast<std::size_t>(b.joint)];
+    if (!curves.rotation.Empty()) pose.rotation = clip.Sample(curves.rotation, clipTime, definition.loop);
+    if (!curves.position.Empty()) pose.position = clip.Sample(curves.position, clipTime, definition.loop);
+    if (!curves.scale.Empty()) pose.scale = clip.Sample(curves.scale, clipTime, definition.loop);
+  }
+}
+
+void Animator::WritePose(const std::vector<JointPose>& pose) {
+  Skeleton& skeleton = *_skeleton;
+  for (std::size_t i = 0; i < pose.size(); ++i) {
+    const std::uint8_t bits = _written[i];
+    if (bits == 0) continue;
+    Transform* joint = skeleton.TryJoint(i);
+    if (joint == nullptr) continue;
+    if ((bits & kRotation) != 0) joint->SetLocalRotation(pose[i].rotation);
+    if ((bits & kPosition) != 0) joint->SetLocalPosition(pose[i].position);
+    if ((bits & kScale) != 0) joint->SetLocalScale(pose[i].scale);
+  }
+}
+
+int Animator::Lookup(std::string_view name, ParameterKind kind) const {
+  if (_controller == nullptr) return -1;
+  const int index = _controller->FindParameter(name);
+  if (index < 0) {
+    if (_controller->ShouldWarnOnce(std::string(name))) {
+      LogWarning("controller {} has no parameter \"{}\"", NameOf(*_controller), name);
+    }
+    return -1;
+  }
+  const ParameterKind declared = _controller->Parameters()[static_cast<std::size_t>(index)].kind;
+  if (declared != kind) {
+    if (_controller->ShouldWarnOnce(std::string(name) + "\n" + KindName(kind))) {
+      LogWarning("controller {}: the parameter \"{}\" is a {}, not a {}", NameOf(*_controller), name,
+                 KindName(declared), KindName(kind));
+    }
+    return -1;
+  }
+  return index;
+}
+
+void Animator::SetTrigger(std::string_view name) {
+  EnsureMachine();
+  if (const int index = Lookup(name, ParameterKind::Trigger); index >= 0) _machine->SetParameter(index, true);
+}
+
+void Animator::ResetTrigger(std::string_view name) {
+  EnsureMachine();
+  if (const int index = Lookup(name, ParameterKind::Trigger); index >= 0) _machine->SetParameter(index, false);
+}
+
+void Animator::SetBool(std::string_view name, bool value) {
+  EnsureMachine();
+  if (const int index = Lookup(name, ParameterKind::Bool); index >= 0) _machine->SetParameter(index, value);
+}
+
+bool Animator::IsTriggerSet(std::string_view name) const {
+  const int index = Lookup(name, ParameterKind::Trigger);
+  if (index < 0) return false;
+  if (_machine == nullptr) return _controller->Parameters()[static_cast<std::size_t>(index)].defaultValue;
+  return _machine->Parameter(index);
+}
+
+bool Animator::GetBool(std::string_view name) const {
+  const int index = Lookup(name, ParameterKind::Bool);
+  if (index < 0) return false;
+  if (_machine == nullptr) return _controller->Parameters()[static_cast<std::size_t>(index)].defaultValue;
+  return _machine->Parameter(index);
+}
+
+const std::string& Animator::CurrentStateName() const {
+  static const std::string kNone;
+  if (_machine == nullptr) return kNone;
+  return _controller->States()[static_cast<std::size_t>(_machine->CurrentState())].name;
+}
+
+float Animator::NormalizedTime() const { return _machine == nullptr ? 0.0f : _machine->NormalizedTime(); }
+bool Animator::IsInTransition() const { return _machine != nullptr && _machine->InTransition(); }
+float Animator::BlendWeight() const { return _machine == nullptr ? 1.0f : _machine->BlendWeight(); }
+
+}  // namespace salto
