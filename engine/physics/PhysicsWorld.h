@@ -1,0 +1,119 @@
+#pragma once
+// The physics world: the engine subsystem that owns the Bullet simulation. Each physics
+// step, after the components' OnPhysicsStep calls, it
+//   1. applies the changes code made since the last step: added, removed or resized
+//      colliders and bodies, switched settings, and transforms written by code (a
+//      moved transform teleports its body; static colliders follow their transforms);
+//   2. applies pending kinematic moves, joint drives and pins;
+//   3. advances the simulation by exactly one step of the given length;
+//   4. writes the poses of dynamic bodies (and of moved kinematic ones) to their
+//      transforms;
+//   5. finds the trigger enters, stays and exits and the collision begins of the step;
+//   6. hands them to the ContactHandler components (see ContactHandler.h).
+// Nothing in Bullet is changed while Bullet runs: contacts are buffered, and before
+// each delivery both sides are checked to be still in the world.
+//
+// Contact rules: a pair of colliders raises contacts when their layers collide and at
+// least one of them belongs to a body. Trigger pairs need one trigger and one solid
+// collider (two triggers never raise contacts); collision begins need one dynamic body.
+// Fast bodies are swept through the step, so they do not pass through thin triggers.
+//
+// Same scene, same inputs: bit-identical results (every order is fixed).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/math/Math.h"
+#include "engine/physics/CollisionLayers.h"
+#include "engine/physics/PhysicsDebug.h"
+#include "engine/scene/Subsystem.h"
+
+namespace salto {
+
+class Collider;
+class RigidBody;
+class Joint;
+class PosePin;
+
+/// A hit of PhysicsWorld::Raycast.
+struct RaycastHit {
+  Collider* collider = nullptr;  ///< valid until the world changes
+  Vec3 point{0.0f};
+  Vec3 normal{0.0f};
+  float distance = 0.0f;
+};
+
+class PhysicsWorld final : public Subsystem {
+ public:
+  /// Loads the layer table from CollisionLayers::kAssetPath; a bad or missing file is
+  /// logged and the world lets everything collide.
+  PhysicsWorld();
+  ~PhysicsWorld() override;
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  /// The world of the current engine, added to it on first use.
+  static PhysicsWorld& Get();
+  /// The world of the current engine, or nullptr when it has none.
+  static PhysicsWorld* Find();
+
+  /// One step of `step` seconds (see the top of this file).
+  void OnPhysicsStep(float step) override;
+
+  /// Gravity in m/s²; (0, -9.81, 0) by default.
+  Vec3 Gravity() const { return _gravity; }
+  void SetGravity(const Vec3& gravity);
+
+  const CollisionLayers& Layers() const { return _layers; }
+  /// Replaces the layer table; every collider resolves its layer again before the next
+  /// step (its contacts start over).
+  void SetLayers(CollisionLayers layers);
+
+  /// Number of steps simulated so far.
+  std::uint64_t StepCount() const { return _stepCount; }
+  /// True while contacts are being handed out.
+  bool InContactDelivery() const { return _delivering; }
+
+  /// The first solid collider hit by a ray from `origin` along `direction` (need not be
+  /// unit) within `maxDistance` metres, on layers whose bit is set in `layerMask`.
+  /// Triggers are not hit.
+  std::optional<RaycastHit> Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                    std::uint32_t layerMask = ~0u);
+
+  /// Every collider the world knows (enabled or not) with its shape in world space.
+  std::vector<DebugShape> DebugShapes();
+  /// The solid contact points found in the last step.
+  const std::vector<DebugContact>& DebugContacts() const { return _debugContacts; }
+
+ private:
+  friend class Collider;
+  friend class RigidBody;
+  friend class Joint;
+  friend class PosePin;
+  struct Impl;
+
+  // Called by the components (see their lifecycle functions).
+  void AddKnownCollider(Collider& collider);
+  void RemoveKnownCollider(Collider& collider);
+  void ActivateCollider(Collider& collider);
+  void DeactivateCollider(Collider& collider);
+  void ColliderChanged(Collider& collider);
+  void ActivateBody(RigidBody& body);
+  void DeactivateBody(RigidBody& body);
+  void BodySettingsChanged(RigidBody& body);
+  void ActivateJoint(Joint& joint);
+  void DeactivateJoint(Joint& joint);
+  void ActivatePin(PosePin& pin);
+  void DeactivatePin(PosePin& pin);
+
+  std::unique_ptr<Impl> _impl;
+  CollisionLayers _layers;
+  Vec3 _gravity{0.0f, -9.81f, 0.0f};
+  std::uint64_t _stepCount = 0;
+  bool _delivering = false;
+  std::vector<DebugContact> _debugContacts;
+};
+
+}  // namespace salto
