@@ -1,9 +1,46 @@
 #include "app/Registration.h"
 
+#include "engine/camera/CameraComponents.h"
 #include "engine/io/ComponentRegistry.h"
+#include "engine/render/RenderComponents.h"
+// The layers above the engine, each compiled in once its library exists (app/CMakeLists.txt).
+#ifdef SALTO_HAS_MODULES_SAVES
+#include "modules/saves/SavesRegistration.h"
+#endif
+#ifdef SALTO_HAS_MODULES_UI
+#include "modules/ui/UiModuleRegistration.h"
+#endif
+#ifdef SALTO_HAS_MODULES_MEDIATION
+#include "modules/mediation/MediationRegistration.h"
+#endif
+#ifdef SALTO_HAS_GAME
+#include "game/level/LevelRegistration.h"
+#endif
+#ifdef SALTO_HAS_EXAMPLES
+#include "examples/ExampleRegistration.h"
+#endif
 
 namespace salto::app {
 
-void RegisterAllComponents() { RegisterEngineComponents(); }
+void RegisterAllComponents() {
+  RegisterEngineComponents();
+  RegisterRenderComponents();
+  RegisterCameraComponents();
+#ifdef SALTO_HAS_MODULES_SAVES
+  modules::saves::RegisterSavesComponents();
+#endif
+#ifdef SALTO_HAS_MODULES_UI
+  modules::ui::RegisterUiModuleComponents();
+#endif
+#ifdef SALTO_HAS_MODULES_MEDIATION
+  modules::mediation::RegisterMediationComponents();
+#endif
+#ifdef SALTO_HAS_GAME
+  game::RegisterGameLevelComponents();
+#endif
+#ifdef SALTO_HAS_EXAMPLES
+  UIExample::RegisterExampleComponents();
+#endif
+}
 
 }  // namespace salto::app

@@ -17,6 +17,8 @@ std::optional<RunOptions> ParseCommandLine(int argc, char** argv, int& exitCode)
   cli.add_option("--scene", options.scene, "scene to start in: build index, scene name or scene file (.json)");
   cli.add_option("--data-dir", options.dataDir, "folder for the saved progress (default: the user's data folder)");
   cli.add_option("--assets", options.assetsDir, "folder of the game's data files");
+  cli.add_option("--screenshot", options.screenshot,
+                 "write the last drawn frame (see --frames) as a PNG file; needs a display");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

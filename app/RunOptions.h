@@ -15,6 +15,7 @@ struct RunOptions {
   std::string scene;        ///< build index, scene name or file; empty: the boot scene
   std::string dataDir;      ///< empty: the user's data folder
   std::string assetsDir;    ///< empty: the assets folder the binary was built with
+  std::string screenshot;   ///< empty: none; else the PNG file that receives the last frame
 };
 
 /// Parses the command line. Returns nullopt with `exitCode` set when the program should

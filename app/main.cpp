@@ -1,5 +1,5 @@
 // salto: the game. With a display it opens a window and plays; with --headless (or
-// without a display) it runs the same loop at a fixed frame step.
+// without a display) it runs the same loop at a fixed frame step, drawing nothing.
 
 #include <fmt/format.h>
 
@@ -13,6 +13,10 @@
 #include "engine/input/Input.h"
 #include "engine/io/FileSceneSource.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/render/FrameClock.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Screen.h"
+#include "engine/render/Window.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Scene.h"
 
@@ -40,6 +44,98 @@ bool HasDisplay() {
   return (display != nullptr && *display != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
+bool LoadFirstScene(salto::Engine& engine, const salto::app::RunOptions& options) {
+  using namespace salto;
+  const SceneKey key = options.scene.empty() ? SceneKey::ByIndex(0) : app::SceneKeyFromText(options.scene);
+  Result<Scene*> scene = engine.LoadSceneNow(key, LoadMode::Single);
+  if (!scene) {
+    std::fprintf(stderr, "salto: cannot load %s: %s\n", key.Describe().c_str(), scene.GetError().ToString().c_str());
+    return false;
+  }
+  PrintLoaded(engine);
+  return true;
+}
+
+/// The windowed loop: measured frame steps (the engine clamps them), paced to the target
+/// frame rate; no frames while the window is hidden or in the background, and no burst
+/// of catch-up steps after it returns. With a screenshot, fixed steps make the picture
+/// repeatable.
+int RunWindowed(salto::Window& window, salto::FileSceneSource& source, const salto::app::RunOptions& options) {
+  using namespace salto;
+  Result<std::unique_ptr<GraphicsDevice>> device = window.CreateDevice();
+  if (!device) {
+    std::fprintf(stderr, "salto: cannot draw: %s\n", device.GetError().ToString().c_str());
+    return 1;
+  }
+  Engine engine;
+  engine.SetSceneSource(&source);
+  engine.AddSubsystem<Input>().SetSource(&window.Input());
+  RenderSystem& renderer = engine.AddSubsystem<RenderSystem>(std::move(device.Value()));
+  if (!LoadFirstScene(engine, options)) return 1;
+
+  const bool screenshot = !options.screenshot.empty();
+  const int frames = screenshot && options.frames < 0 ? 1 : options.frames;
+  FrameClock clock;
+  int drawn = 0;
+  while (!Application::QuitRequested()) {
+    const WindowEvents events = window.PollEvents();
+    if (events.quit) {
+      Application::Quit();
+      break;
+    }
+    if (window.IsSuspended() && !screenshot) {
+      clock.Suspend();
+      window.WaitForEvents(100);
+      continue;
+    }
+    if (events.resumed) clock.Suspend();
+    const double frameStart = window.Now();
+    const float measured = clock.Tick(frameStart);
+    const float step = screenshot ? options.frameStep : measured;
+
+    const int w = window.Width(), h = window.Height();
+    Screen::SetSize(w, h, w > 0 ? static_cast<float>(window.DrawableWidth()) / static_cast<float>(w) : 1.0f);
+    renderer.SetDrawableSize(window.DrawableWidth(), window.DrawableHeight());
+    if (screenshot && drawn + 1 == frames) renderer.RequestScreenshot(options.screenshot);
+    engine.RunFrame(step);
+    window.Present();
+    ++drawn;
+    if (frames >= 0 && drawn >= frames) break;
+
+    const int target = engine.GetTime().targetFrameRate;
+    if (target > 0 && !screenshot) {
+      const double wait = frameStart + 1.0 / target - window.Now();
+      // Sleep a little short of the goal: the swap's vsync wait does the fine pacing.
+      if (wait > 0.002) window.Sleep(wait - (window.HasVsync() ? 0.002 : 0.0005));
+    }
+  }
+  std::printf("ran %d frames (%.2f s of game time)\n", static_cast<int>(engine.GetTime().frameCount),
+              engine.GetTime().gameTime);
+  if (screenshot) {
+    if (!renderer.ScreenshotTaken() || !renderer.ScreenshotStatus()) {
+      std::fprintf(stderr, "salto: no screenshot was written to %s\n", options.screenshot.c_str());
+      return 1;
+    }
+    std::printf("wrote %s\n", options.screenshot.c_str());
+  }
+  return 0;
+}
+
+int RunHeadless(salto::FileSceneSource& source, const salto::app::RunOptions& options) {
+  using namespace salto;
+  Engine engine;
+  engine.SetSceneSource(&source);
+  engine.AddSubsystem<Input>();
+  // The null device: every component behaves as with a window, nothing is drawn.
+  engine.AddSubsystem<RenderSystem>();
+  if (!LoadFirstScene(engine, options)) return 1;
+  const int frames = options.frames >= 0 ? options.frames : 180;
+  for (int i = 0; i < frames && !Application::QuitRequested(); ++i) engine.RunFrame(options.frameStep);
+  std::printf("ran %d frames (%.2f s of game time)\n", static_cast<int>(engine.GetTime().frameCount),
+              engine.GetTime().gameTime);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,14 +148,20 @@ int main(int argc, char** argv) {
   if (!options->assetsDir.empty()) Application::SetAssetsFolder(options->assetsDir);
   app::RegisterAllComponents();
 
+  const bool screenshot = !options->screenshot.empty();
   if (!options->headless && !HasDisplay()) {
+    if (screenshot) {
+      std::fprintf(
+          stderr,
+          "salto: --screenshot needs a display (for example: xvfb-run -s \"-screen 0 540x960x24\" salto ...)\n");
+      return 2;
+    }
     std::printf("no display found: running headless\n");
     options->headless = true;
   }
-  if (!options->headless) {
-    // The window arrives with the renderer; until then a display changes nothing.
-    std::printf("windowed mode is not built yet: running headless\n");
-    options->headless = true;
+  if (options->headless && screenshot) {
+    std::fprintf(stderr, "salto: --screenshot draws a frame, which --headless does not\n");
+    return 2;
   }
 
   Result<std::unique_ptr<FileSceneSource>> source = FileSceneSource::Open(Application::AssetsFolder() / "build.json");
@@ -69,23 +171,20 @@ int main(int argc, char** argv) {
   }
 
   int status = 0;
-  {
-    Engine engine;
-    engine.SetSceneSource(source.Value().get());
-    engine.AddSubsystem<Input>();
-    const SceneKey key = options->scene.empty() ? SceneKey::ByIndex(0) : app::SceneKeyFromText(options->scene);
-    Result<Scene*> scene = engine.LoadSceneNow(key, LoadMode::Single);
-    if (!scene) {
-      std::fprintf(stderr, "salto: cannot load %s: %s\n", key.Describe().c_str(), scene.GetError().ToString().c_str());
-      status = 1;
+  std::unique_ptr<Window> window;
+  if (!options->headless) {
+    Result<std::unique_ptr<Window>> opened = Window::Create(WindowSettings{});
+    if (opened) {
+      window = std::move(opened.Value());
+    } else if (screenshot) {
+      std::fprintf(stderr, "salto: no window for the screenshot: %s\n", opened.GetError().ToString().c_str());
+      return 1;
     } else {
-      PrintLoaded(engine);
-      const int frames = options->frames >= 0 ? options->frames : 180;
-      for (int i = 0; i < frames && !Application::QuitRequested(); ++i) engine.RunFrame(options->frameStep);
-      std::printf("ran %d frames (%.2f s of game time)\n", static_cast<int>(engine.GetTime().frameCount),
-                  engine.GetTime().gameTime);
+      std::printf("no window (%s): running headless\n", opened.GetError().ToString().c_str());
     }
   }
+  status = window ? RunWindowed(*window, *source.Value(), *options) : RunHeadless(*source.Value(), *options);
+  window.reset();
   PreferenceStore::ResetDefault();
   return status;
 }

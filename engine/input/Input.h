@@ -13,7 +13,7 @@
 
 namespace salto {
 
-enum class Key : std::uint8_t { A, Space, Escape, Return, Backquote, F1, R, W, Count };
+enum class Key : std::uint8_t { A, Space, Escape, Return, Backquote, F1, R, W, F2, Count };
 
 /// What a source reports for one frame.
 struct InputSample {
