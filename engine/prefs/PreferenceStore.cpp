@@ -1,5 +1,6 @@
 #include "engine/prefs/PreferenceStore.h"
 
+#include <fmt/format.h>
 #include <sqlite3.h>
 
 #include <bit>
@@ -138,7 +139,9 @@ std::filesystem::path AsidePath(const std::filesystem::path& path) {
   const std::filesystem::path base = WithSuffix(path, std::string(".corrupt-") + stamp);
   std::filesystem::path candidate = base;
   std::error_code ec;
-  for (int n = 2; std::filesystem::exists(candidate, ec); ++n) candidate = WithSuffix(base, "-" + std::to_string(n));
+  for (int n = 2; std::filesystem::exists(candidate, ec); ++n) {
+    candidate = WithSuffix(base, fmt::format("-{}", n));  // (GCC 12 warns falsely on "-" + to_string)
+  }
   return candidate;
 }
 
