@@ -3,6 +3,12 @@
 #include "engine/camera/CameraComponents.h"
 #include "engine/io/ComponentRegistry.h"
 #include "engine/render/RenderComponents.h"
+#ifdef SALTO_HAS_UI
+#include "engine/ui/UiRegistration.h"
+#endif
+#ifdef SALTO_HAS_CONSOLE
+#include "engine/console/ConsoleRegistration.h"
+#endif
 // The layers above the engine, each compiled in once its library exists (app/CMakeLists.txt).
 #ifdef SALTO_HAS_MODULES_SAVES
 #include "modules/saves/SavesRegistration.h"
@@ -26,6 +32,12 @@ void RegisterAllComponents() {
   RegisterEngineComponents();
   RegisterRenderComponents();
   RegisterCameraComponents();
+#ifdef SALTO_HAS_UI
+  ui::RegisterUiComponents();
+#endif
+#ifdef SALTO_HAS_CONSOLE
+  console::RegisterConsoleComponents();
+#endif
 #ifdef SALTO_HAS_MODULES_SAVES
   modules::saves::RegisterSavesComponents();
 #endif
