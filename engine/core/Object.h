@@ -73,6 +73,14 @@ class Handle {
   }
   T& operator*() const { return *operator->(); }
 
+  /// A handle to whatever object has this id (no type check: the caller knows the id is
+  /// of a T, for instance because it was read from a Handle<T>).
+  static Handle FromId(ObjectId id) {
+    Handle handle;
+    handle._id = id;
+    return handle;
+  }
+
   bool IsSet() const { return !_id.IsNull(); }
   ObjectId Id() const { return _id; }
   void Reset() { _id = {}; }

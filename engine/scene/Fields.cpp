@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/scene/SceneObject.h"
+
 namespace salto {
 
 const FieldInfo* FieldList::Find(std::string_view name) const {
@@ -65,6 +67,30 @@ std::string AppendPlace(const std::string& place, std::string_view key) {
 }
 
 std::string AppendPlace(const std::string& place, std::size_t index) { return place + "/" + std::to_string(index); }
+
+ObjectId ObjectIdOf(SceneObject* object) { return object->Id(); }
+
+ObjectId TransformIdOf(SceneObject* object) { return object->GetTransform().Id(); }
+
+std::vector<Component*> ComponentsOf(SceneObject* object) {
+  std::vector<Component*> components;
+  for (const auto& c : object->Components()) components.push_back(c.get());
+  return components;
+}
+
+const std::string& ComponentTypeName(const Component* component) { return component->Type().name; }
+
+std::string ObjectPathOf(SceneObject* object) { return object->Path(); }
+
+std::string ReferencePath(ObjectId id, bool isComponent, bool withType) {
+  Object* target = Object::Find(id);
+  if (target == nullptr) return {};
+  if (!isComponent) return static_cast<SceneObject*>(target)->Path();
+  const auto* component = static_cast<const Component*>(target);
+  std::string path = component->GetSceneObject().Path();
+  if (withType) path += ":" + component->Type().name;
+  return path;
+}
 
 }  // namespace detail
 

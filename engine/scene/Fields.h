@@ -302,10 +302,47 @@ struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
 // References ------------------------------------------------------------------------
 
 namespace detail {
-/// Finds the component of kind T on an object: by name when given, else the first.
+// Out-of-line helpers for the reference codec, so that a file declaring a reference field
+// needs no more than this header (the scene object's definition lives in the .cpp).
+ObjectId ObjectIdOf(SceneObject* object);
+ObjectId TransformIdOf(SceneObject* object);
+std::vector<Component*> ComponentsOf(SceneObject* object);
+const std::string& ComponentTypeName(const Component* component);
+std::string ObjectPathOf(SceneObject* object);
+/// The path written for a reference to the object or component with this id ("" if dead).
+std::string ReferencePath(ObjectId id, bool isComponent, bool withType);
+
+/// Finds the target of kind T on an object: the object itself, its transform, or the
+/// first component of kind T (of the named type when one is given).
 template <typename T>
-Status AssignReference(SceneObject* object, std::string_view componentName, Handle<T>& out, ReadContext* ctx,
-                       const std::string& place, const std::string& file);
+Status AssignReference(SceneObject* object, std::string_view componentName, Handle<T>& out,
+                       const std::string& place, const std::string& file) {
+  auto fail = [&](std::string message) { return Error{file, place, std::move(message)}; };
+  if constexpr (std::is_same_v<T, SceneObject>) {
+    if (!componentName.empty()) return fail("expected a path to an object, not to a component");
+    out = Handle<T>::FromId(ObjectIdOf(object));
+    return {};
+  } else if constexpr (std::is_same_v<T, Transform>) {
+    out = Handle<T>::FromId(TransformIdOf(object));
+    return {};
+  } else {
+    for (Component* c : ComponentsOf(object)) {
+      if (!componentName.empty() && ComponentTypeName(c) != componentName) continue;
+      if (T* match = dynamic_cast<T*>(c)) {
+        out = Handle<T>(match);
+        return {};
+      }
+      if (!componentName.empty()) {
+        return fail("the component " + std::string(componentName) + " on " + ObjectPathOf(object) +
+                    " is not of the kind this field holds");
+      }
+    }
+    if (!componentName.empty()) {
+      return fail("the object " + ObjectPathOf(object) + " has no component " + std::string(componentName));
+    }
+    return fail("the object " + ObjectPathOf(object) + " has no component of the kind this field holds");
+  }
+}
 }  // namespace detail
 
 /// References: a path to a scene object ("/Level/Ramp2", "./Trigger", "..") with an
@@ -325,30 +362,25 @@ struct FieldCodec<Handle<T>> {
     const std::string place = ctx.place;
     const std::string file = ctx.file;
     ctx.DeferReference(j.get<std::string>(), [target, place, file](SceneObject* object, std::string_view component) {
-      return detail::AssignReference<T>(object, component, *target, nullptr, place, file);
+      return detail::AssignReference<T>(object, component, *target, place, file);
     });
     return {};
   }
-  static Json Write(const Handle<T>& h);
+  static Json Write(const Handle<T>& h) {
+    if (Object::Find(h.Id()) == nullptr) return nullptr;
+    constexpr bool isObject = std::is_same_v<T, SceneObject>;
+    constexpr bool isTransform = std::is_same_v<T, Transform>;
+    return detail::ReferencePath(h.Id(), !isObject, !isObject && !isTransform);
+  }
   static void Copy(Handle<T>& dst, const Handle<T>& src, const CopyContext& ctx) {
-    T* target = src.Get();
+    Object* target = Object::Find(src.Id());
     if (target == nullptr) {
       dst.Reset();
       return;
     }
-    Object* mapped = nullptr;
-    if constexpr (std::is_base_of_v<Object, T>) {
-      mapped = ctx.Map(target);
-    } else {
-      mapped = ctx.Map(dynamic_cast<Object*>(target));
-    }
-    if (mapped == nullptr) {
-      dst = src;
-    } else if constexpr (std::is_base_of_v<Object, T>) {
-      dst = Handle<T>(static_cast<T*>(mapped));
-    } else {
-      dst = Handle<T>(dynamic_cast<T*>(mapped));
-    }
+    // A copy is of the same type as its original, so the id stays a T's.
+    Object* mapped = ctx.Map(target);
+    dst = mapped != nullptr ? Handle<T>::FromId(mapped->Id()) : src;
   }
 };
 

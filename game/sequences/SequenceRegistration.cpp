@@ -2,7 +2,9 @@
 
 #include "engine/io/ComponentRegistry.h"
 #include "game/sequences/BaseSequence.h"
+#include "game/sequences/FadeSteps.h"
 #include "game/sequences/SceneSteps.h"
+#include "game/sequences/ScreenSteps.h"
 #include "game/sequences/TimingSteps.h"
 
 namespace salto::game {
@@ -19,6 +21,11 @@ void RegisterSequenceComponents() {
   PolymorphicTypes<ISequence>::Register<LoadSceneAsync>("LoadSceneAsync");
   PolymorphicTypes<ISequence>::Register<UnLoadSceneAsync>("UnLoadSceneAsync");
   PolymorphicTypes<ISequence>::Register<LoadBanner>("LoadBanner");
+  PolymorphicTypes<ISequence>::Register<FadeAlphaCanvasGroup>("FadeAlphaCanvasGroup");
+  PolymorphicTypes<ISequence>::Register<FadeAlphaUiImage>("FadeAlphaUiImage");
+  PolymorphicTypes<ISequence>::Register<FadeTextMeshColor>("FadeTextMeshColor");
+  PolymorphicTypes<ISequence>::Register<OpenPanel>("OpenPanel");
+  PolymorphicTypes<ISequence>::Register<ShowPrivacyPolicy>("ShowPrivacyPolicy");
 }
 
 }  // namespace salto::game

@@ -1,0 +1,151 @@
+// The fade, screen and consent steps of scripted sequences.
+
+#include <gtest/gtest.h>
+
+#include "engine/render/RenderComponents.h"
+#include "engine/render/WorldText.h"
+#include "engine/scene/Time.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/UiRegistration.h"
+#include "game/screens/ScreenRegistration.h"
+#include "game/sequences/SequenceRegistration.h"
+#include "modules/saves/Saves.h"
+#include "modules/ui/UI.h"
+#include "modules/ui/UiModuleRegistration.h"
+#include "tests/support/modules/SavesFixture.h"
+
+namespace salto::game {
+namespace {
+
+using modules::saves::Saves;
+
+class FadeStepTest : public test::SavesFixture {
+ protected:
+  FadeStepTest() {
+    ui::RegisterUiComponents();
+    RegisterRenderComponents();
+    modules::ui::RegisterUiModuleComponents();
+    RegisterScreenComponents();
+    RegisterSequenceComponents();
+  }
+
+  /// A canvas with a group, an image and a world label, and an inactive runner that plays
+  /// one fade step of `kind` on its target.
+  void LoadFade(const std::string& kind, const std::string& target, float start, float end, float time) {
+    LoadScene(R"({"objects": [
+      {"name": "Canvas", "components": [{"Canvas": {}}], "children": [
+        {"name": "Group", "components": [{"RectTransform": {}}, {"CanvasGroup": {}}]},
+        {"name": "Picture", "components": [{"RectTransform": {}}, {"Image": {"_color": [0.2, 0.4, 0.6, 1]}}]}]},
+      {"name": "Label", "components": [{"WorldText": {"_color": [0.9, 0.8, 0.7, 1]}}]},
+      {"name": "Runner", "active": false, "components": [{"BaseSequence": {"_sequences": [{")" + kind +
+              R"(": {")" + target + R"(, "_start": )" + std::to_string(start) + R"(, "_end": )" +
+              std::to_string(end) + R"(, "_time": )" + std::to_string(time) + R"(}}]}}]}]})");
+  }
+  float GroupAlpha() { return Find("/Canvas/Group")->GetComponent<ui::CanvasGroup>()->Alpha(); }
+  Color PictureColor() { return Find("/Canvas/Picture")->GetComponent<ui::Image>()->GetColor(); }
+  Color LabelColor() { return Find("/Label")->GetComponent<WorldText>()->GetColor(); }
+};
+
+TEST_F(FadeStepTest, AllThreeFadesAsATableOfDurations) {
+  struct Case {
+    const char* kind;
+    const char* target;
+    float time;
+    float timeScale;
+    float firstValue;  // alpha right after the start call
+    float finalValue;  // alpha once the step has ended (or after 40 frames)
+    bool ends;
+  };
+  const Case cases[] = {
+      {"FadeAlphaCanvasGroup", "_canvasGroups\": \"/Canvas/Group\"", 0.0f, 1, 1.0f, 1.0f, true},
+      {"FadeAlphaCanvasGroup", "_canvasGroups\": \"/Canvas/Group\"", -1.0f, 1, 1.0f, 1.0f, true},
+      {"FadeAlphaCanvasGroup", "_canvasGroups\": \"/Canvas/Group\"", 0.5f, 1, 0.5f, 1.0f, true},
+      {"FadeAlphaCanvasGroup", "_canvasGroups\": \"/Canvas/Group\"", 0.5f, 0, 0.0f, 0.0f, false},
+      {"FadeAlphaUiImage", "_image\": \"/Canvas/Picture\"", 0.0f, 1, 1.0f, 1.0f, true},
+      {"FadeAlphaUiImage", "_image\": \"/Canvas/Picture\"", -1.0f, 1, 1.0f, 1.0f, true},
+      {"FadeAlphaUiImage", "_image\": \"/Canvas/Picture\"", 0.5f, 1, 0.5f, 1.0f, true},
+      {"FadeTextMeshColor", "_text\": \"/Label\"", 0.0f, 1, 1.0f, 1.0f, true},
+      {"FadeTextMeshColor", "_text\": \"/Label\"", -1.0f, 1, 1.0f, 1.0f, true},  // untouched
+      {"FadeTextMeshColor", "_text\": \"/Label\"", 0.5f, 1, 0.5f, 1.0f, true},
+  };
+  SetFrameStep(0.25f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kind << " T=" << c.time << " scale " << c.timeScale);
+    Time::SetTimeScale(c.timeScale);
+    LoadFade(c.kind, c.target, 0.0f, 1.0f, c.time);
+    StepFrames(1);  // the start call reads this frame's step
+    auto alpha = [&] {
+      if (std::string(c.kind) == "FadeAlphaCanvasGroup") return GroupAlpha();
+      if (std::string(c.kind) == "FadeAlphaUiImage") return PictureColor().a;
+      return LabelColor().a;
+    };
+    Find("/Runner")->SetActive(true);
+    EXPECT_FLOAT_EQ(alpha(), c.firstValue);
+    StepFrames(40);
+    EXPECT_FLOAT_EQ(alpha(), c.finalValue);
+    if (std::string(c.kind) == "FadeAlphaUiImage") {
+      EXPECT_FLOAT_EQ(PictureColor().r, 0.2f);  // the remembered colour is kept
+    }
+    if (std::string(c.kind) == "FadeTextMeshColor") EXPECT_FLOAT_EQ(LabelColor().g, 0.8f);
+    (void)c.ends;
+  }
+}
+
+TEST_F(FadeStepTest, ADurationTakesTheFramesItShould) {
+  // T = 1 at 0.25 s frames: passes at 0.25 (start call), 0.5, 0.75, 1.0 (equal passes),
+  // 1.25; then the finish write and one more frame.
+  SetFrameStep(0.25f);
+  LoadFade("FadeAlphaCanvasGroup", "_canvasGroups\": \"/Canvas/Group\"", 0.0f, 1.0f, 1.0f);
+  StepFrames(1);
+  Find("/Runner")->SetActive(true);
+  std::vector<float> seen;
+  for (int i = 0; i < 6; ++i) {
+    StepFrames(1);
+    seen.push_back(GroupAlpha());
+  }
+  EXPECT_EQ(seen, (std::vector<float>{0.5f, 0.75f, 1.0f, 1.0f, 1.0f, 1.0f}));
+}
+
+TEST_F(FadeStepTest, ConsentWaitEndsInTheFirstFrameTheFlagReadsOne) {
+  LoadScene(R"({"objects": [{"name": "Runner", "active": false, "components": [{"BaseSequence": {"_sequences": [
+    {"ShowPrivacyPolicy": {}}, {"SetActiveObject": {"_objects": ["/Done"], "_setActive": true}}]}}]},
+    {"name": "Done", "active": false}]})");
+  Saves::PrivacyPolicy().SetValue(0);
+  Find("/Runner")->SetActive(true);
+  StepFrames(5);
+  EXPECT_FALSE(Find("/Done")->ActiveSelf());
+  Saves::PrivacyPolicy().SetValue(2);  // anything but exactly 1 keeps it waiting
+  StepFrames(2);
+  EXPECT_FALSE(Find("/Done")->ActiveSelf());
+  Saves::PrivacyPolicy().SetValue(1);
+  StepFrames(1);
+  EXPECT_TRUE(Find("/Done")->ActiveSelf());
+
+  // Already given: the step takes exactly one frame.
+  Find("/Done")->SetActive(false);
+  Find("/Runner")->SetActive(false);
+  Find("/Runner")->SetActive(true);
+  EXPECT_FALSE(Find("/Done")->ActiveSelf());
+  StepFrames(1);
+  EXPECT_TRUE(Find("/Done")->ActiveSelf());
+}
+
+TEST_F(FadeStepTest, OpenPanelShowsTheScreenAndTakesOneFrame) {
+  LoadScene(R"({"objects": [{"name": "Canvas", "components": [{"Canvas": {}},
+       {"UI": {"_initPanelId": 1, "_canvasPanels": ["./Start", "./Play"]}}], "children": [
+    {"name": "Start", "active": false, "components": [{"RectTransform": {}}, {"Panel": {"_id": "StartPanel"}}]},
+    {"name": "Play", "components": [{"RectTransform": {}}, {"Panel": {"_id": "GamePlayPanel"}}]}]},
+    {"name": "Runner", "active": false, "components": [{"BaseSequence": {"_sequences": [
+       {"OpenPanel": {"_panelId": "StartPanel"}}, {"SetActiveObject": {"_objects": ["/Done"], "_setActive": true}}]}}]},
+    {"name": "Done", "active": false}]})");
+  Find("/Runner")->SetActive(true);
+  EXPECT_TRUE(Find("/Canvas/Start")->ActiveSelf());
+  EXPECT_FALSE(Find("/Canvas/Play")->ActiveSelf());
+  EXPECT_FALSE(Find("/Done")->ActiveSelf());
+  StepFrames(1);
+  EXPECT_TRUE(Find("/Done")->ActiveSelf());
+}
+
+}  // namespace
+}  // namespace salto::game
