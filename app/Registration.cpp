@@ -21,6 +21,8 @@
 #endif
 #ifdef SALTO_HAS_GAME
 #include "game/level/LevelRegistration.h"
+#include "game/screens/ScreenRegistration.h"
+#include "game/sequences/SequenceRegistration.h"
 #endif
 #ifdef SALTO_HAS_EXAMPLES
 #include "examples/ExampleRegistration.h"
@@ -49,6 +51,8 @@ void RegisterAllComponents() {
 #endif
 #ifdef SALTO_HAS_GAME
   game::RegisterGameLevelComponents();
+  game::RegisterScreenComponents();
+  game::RegisterSequenceComponents();
 #endif
 #ifdef SALTO_HAS_EXAMPLES
   UIExample::RegisterExampleComponents();

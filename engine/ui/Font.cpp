@@ -6,8 +6,14 @@ const AssetType& Font::StaticAssetType() {
   static const AssetType type{
       "Font", [](const std::filesystem::path& file, const std::string& assetPath) -> Result<std::shared_ptr<Asset>> {
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(file, ec)) return Error{assetPath, "", "the font file does not exist"};
-        Result<std::shared_ptr<FontAtlas>> atlas = FontAtlas::Load(file, kBakeHeight);
+        std::filesystem::path source = file;
+        // "fonts/X.ttf" not shipped in assets/ is looked for among the system's fonts
+        // (fonts-dejavu-core), so scenes can name the DejaVu faces without copying them.
+        if (!std::filesystem::is_regular_file(source, ec) && assetPath.starts_with("fonts/")) {
+          source = FontAtlas::DefaultFontFile().parent_path() / std::filesystem::path(assetPath).filename();
+        }
+        if (!std::filesystem::is_regular_file(source, ec)) return Error{assetPath, "", "the font file does not exist"};
+        Result<std::shared_ptr<FontAtlas>> atlas = FontAtlas::Load(source, kBakeHeight);
         if (!atlas) return Error{assetPath, "", atlas.GetError().message};
         return std::shared_ptr<Asset>(std::make_shared<Font>(atlas.Value()));
       }};

@@ -1,6 +1,7 @@
 #pragma once
-// A TrueType font as a shared asset for UI text: a .ttf path under assets/ (or an
-// absolute path, such as another system font), baked once per process.
+// A TrueType font as a shared asset for UI text: a .ttf path under assets/, baked once
+// per process. "fonts/<name>.ttf" that assets/ does not ship is taken from the system's
+// DejaVu fonts (fonts-dejavu-core), e.g. "fonts/DejaVuSans-Bold.ttf".
 
 #include <memory>
 

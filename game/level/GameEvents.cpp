@@ -46,10 +46,13 @@ void GameEvents::RestartGame() {
     LogWarning("restart ignored: the scene load of the previous restart is still running");
     return;
   }
-  const std::int32_t level = modules::saves::Saves::LevelComplete().Value();
-  const std::int32_t n = level % (count - 1) + 1;
+  const std::int32_t n = LevelSceneIndex(modules::saves::Saves::LevelComplete().Value(), count);
   LogInfo("{}", n);
   StartRoutine(DoScene(n));
+}
+
+std::int32_t GameEvents::LevelSceneIndex(std::int32_t levelCounter, int sceneCount) {
+  return levelCounter % (sceneCount - 1) + 1;
 }
 
 Routine GameEvents::DoScene(std::int32_t n) {

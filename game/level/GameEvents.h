@@ -38,6 +38,10 @@ class GameEvents final : public Component {
   void OnStart() override;
   void OnDestroy() override;
 
+  /// The build index a restart loads for a level counter, with `sceneCount` scenes in
+  /// the build (at least 2): (counter mod (count − 1)) + 1.
+  static std::int32_t LevelSceneIndex(std::int32_t levelCounter, int sceneCount);
+
  private:
   /// Adds 1 to the stored level counter, then opens the win screen.
   void GameWin();

@@ -3,8 +3,12 @@
 #include "engine/io/ComponentRegistry.h"
 #include "engine/ui/ComponentMethods.h"
 #include "game/screens/CoinScreens.h"
+#include "game/screens/ConsentPanel.h"
+#include "game/screens/HoldHint.h"
+#include "game/screens/LevelScreens.h"
 #include "game/screens/Panel.h"
 #include "game/screens/ScreenButtons.h"
+#include "game/screens/SoundToggle.h"
 
 namespace salto::game {
 
@@ -21,6 +25,10 @@ void RegisterScreenComponents() {
   ComponentRegistry::Register<GameplayWinPanel>();
   ComponentRegistry::Register<GameplayLosePanel>();
   ComponentRegistry::Register<LoseGameLogic>();
+  ComponentRegistry::Register<LevelScreens>();
+  ComponentRegistry::Register<ConsentPanel>();
+  ComponentRegistry::Register<SoundToggle>();
+  ComponentRegistry::Register<HoldHint>();
 
   ui::ComponentMethods::Register("OnClick", &GameStartPanel::OnClick);
   ui::ComponentMethods::Register("OnTapToPlay", &StartGameLogic::OnTapToPlay);
@@ -28,6 +36,7 @@ void RegisterScreenComponents() {
   ui::ComponentMethods::Register("OnClick", &GameplayLosePanel::OnClick);
   ui::ComponentMethods::Register("OnClickRestartGame", &LoseGameLogic::OnClickRestartGame);
   ui::ComponentMethods::Register("OnClick", &AddRewardedCoinsButton::OnClick);
+  ui::ComponentMethods::Register("OnAccept", &ConsentPanel::OnAccept);
 }
 
 }  // namespace salto::game

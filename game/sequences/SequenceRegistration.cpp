@@ -3,6 +3,7 @@
 #include "engine/io/ComponentRegistry.h"
 #include "game/sequences/BaseSequence.h"
 #include "game/sequences/FadeSteps.h"
+#include "game/sequences/ProgressSteps.h"
 #include "game/sequences/SceneSteps.h"
 #include "game/sequences/ScreenSteps.h"
 #include "game/sequences/TimingSteps.h"
@@ -26,6 +27,7 @@ void RegisterSequenceComponents() {
   PolymorphicTypes<ISequence>::Register<FadeTextMeshColor>("FadeTextMeshColor");
   PolymorphicTypes<ISequence>::Register<OpenPanel>("OpenPanel");
   PolymorphicTypes<ISequence>::Register<ShowPrivacyPolicy>("ShowPrivacyPolicy");
+  PolymorphicTypes<ISequence>::Register<LoadProgressLevel>("LoadProgressLevel");
 }
 
 }  // namespace salto::game
