@@ -434,6 +434,11 @@ void PhysicsWorld::DeactivateBody(RigidBody& component) {
   _impl->ResetIfEmpty();
 }
 
+void PhysicsWorld::PushPending(RigidBody& component) {
+  (void)component;
+  _impl->dirty = true;  // Flush applies the pushes once the body is dynamic
+}
+
 void PhysicsWorld::BodySettingsChanged(RigidBody& component) {
   if (component._record == nullptr) return;
   component._record->settingsDirty = true;
@@ -542,6 +547,16 @@ void PhysicsWorld::Impl::Flush() {
   }
   for (auto& j : joints) {
     if (j->dirty) BuildJoint(*j);
+  }
+  // Pushes given while a body was still kinematic (switched this frame) or not yet in the
+  // world, applied now that it is dynamic; a body still waiting keeps them.
+  for (auto& b : bodies) {
+    RigidBody& c = *b->component;
+    if (b->kind != BodyKind::Dynamic || !b->inWorld) continue;
+    if (c._pendingForce != Vec3(0.0f)) b->body->applyCentralForce(ToBt(c._pendingForce));
+    if (c._pendingImpulse != Vec3(0.0f)) b->body->applyCentralImpulse(ToBt(c._pendingImpulse));
+    c._pendingForce = Vec3(0.0f);
+    c._pendingImpulse = Vec3(0.0f);
   }
   if (orderDirty) {
     writeOrder.clear();

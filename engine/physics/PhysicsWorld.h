@@ -103,6 +103,8 @@ class PhysicsWorld final : public Subsystem {
   void ActivateBody(RigidBody& body);
   void DeactivateBody(RigidBody& body);
   void BodySettingsChanged(RigidBody& body);
+  /// A body holds pushes for its first dynamic step (see RigidBody::AddForce).
+  void PushPending(RigidBody& body);
   void ActivateJoint(Joint& joint);
   void DeactivateJoint(Joint& joint);
   void ActivatePin(PosePin& pin);

@@ -83,6 +83,10 @@ void RigidBody::SetMass(float kilograms) {
 void RigidBody::SetKinematic(bool kinematic) {
   if (kinematic == _isKinematic) return;
   _isKinematic = kinematic;
+  if (kinematic) {
+    _pendingForce = Vec3(0.0f);  // a kinematic body ignores pushes
+    _pendingImpulse = Vec3(0.0f);
+  }
   if (_world != nullptr) _world->BodySettingsChanged(*this);
 }
 
@@ -184,23 +188,24 @@ void RigidBody::SetAngularVelocity(const Vec3& degreesPerSecond) {
 
 void RigidBody::AddForce(const Vec3& force, ForceMode mode) {
   if (Reject("force", force)) return;
-  if (_record == nullptr || _record->kind != BodyKind::Dynamic) return;
-  btRigidBody& rb = *_record->body;
-  const btVector3 f = ToBt(force);
-  switch (mode) {
-    case ForceMode::Force:
-      rb.applyCentralForce(f);
-      break;
-    case ForceMode::Acceleration:
-      rb.applyCentralForce(f * _mass);
-      break;
-    case ForceMode::Impulse:
-      rb.applyCentralImpulse(f);
-      break;
-    case ForceMode::VelocityChange:
-      rb.applyCentralImpulse(f * _mass);
-      break;
+  // Forces and impulses in mass units: N (over the next step) and N·s (now).
+  const Vec3 mass = Vec3(mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange ? _mass : 1.0f);
+  const bool continuous = mode == ForceMode::Force || mode == ForceMode::Acceleration;
+  // A kinematic body ignores pushes, also when it was made kinematic in this frame.
+  if (_isKinematic) return;
+  if (_record != nullptr && _record->kind == BodyKind::Dynamic) {
+    btRigidBody& rb = *_record->body;
+    if (continuous) {
+      rb.applyCentralForce(ToBt(force * mass));
+    } else {
+      rb.applyCentralImpulse(ToBt(force * mass));
+    }
+    return;
   }
+  // A body that was just made dynamic (the switch lands at the next step) or is not in
+  // the world yet keeps them for its first dynamic step.
+  (continuous ? _pendingForce : _pendingImpulse) += force * mass;
+  if (_world != nullptr) _world->PushPending(*this);
 }
 
 void RigidBody::AddTorque(const Vec3& torque, ForceMode mode) {

@@ -112,6 +112,10 @@ class RigidBody final : public Component {
   // Motion while the body is not in the world (and the stored velocity of a kinematic one).
   Vec3 _velocity{0.0f};
   Vec3 _angularVelocity{0.0f};  ///< radians per second, world axes
+  // Pushes given while the body was not (yet) dynamic in the world: applied at its first
+  // dynamic step. Force in N, impulse in N·s.
+  Vec3 _pendingForce{0.0f};
+  Vec3 _pendingImpulse{0.0f};
 
   PhysicsWorld* _world = nullptr;
   detail::BodyRecord* _record = nullptr;

@@ -46,6 +46,26 @@ TEST_P(PushTest, OneStepChangesTheVelocityByTheModesRule) {
   EXPECT_TRUE(VecNear(body.Velocity(), c.expected, 1e-4f)) << "a push lasts one step";
 }
 
+TEST_P(PushTest, APushRightAfterTheSwitchToDynamicIsKept) {
+  // The switch lands at the next step; a push given in between must not be lost (the
+  // ragdoll is made active and thrown in the same call).
+  const PushCase& c = GetParam();
+  RigidBody& body = FloatingBody(c.mass);
+  body.SetKinematic(true);
+  StepPhysics();
+  body.SetKinematic(false);
+  body.AddForce(c.push, c.mode);
+  StepPhysics();
+  EXPECT_TRUE(VecNear(body.Velocity(), c.expected, 1e-4f));
+  body.SetKinematic(true);
+  body.AddForce(c.push, c.mode);  // a kinematic body ignores pushes
+  StepPhysics();
+  body.SetKinematic(false);
+  body.SetVelocity(Vec3(0.0f));
+  StepPhysics();
+  EXPECT_TRUE(VecNear(body.Velocity(), Vec3(0.0f), 1e-4f));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Modes, PushTest,
     ::testing::Values(PushCase{ForceMode::Force, 2.0f, {0, 100, 0}, {0, 100.0f / 2.0f * kDt, 0}},
