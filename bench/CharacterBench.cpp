@@ -1,5 +1,6 @@
 // Character figures: what one animated girl costs per frame, playing her run cycle and
-// while cross-fading between two poses all the time.
+// while cross-fading between two poses all the time, and what her active ragdoll adds per
+// physics step.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "bench/FigureReporter.h"
+#include "engine/character/ActiveRagdoll.h"
 #include "engine/character/Animator.h"
 #include "engine/character/CharacterComponents.h"
 #include "engine/core/Application.h"
@@ -18,8 +20,10 @@
 #include "engine/io/AssetCache.h"
 #include "engine/io/ComponentRegistry.h"
 #include "engine/io/FileSceneSource.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/Time.h"
 
 namespace salto::bench {
 namespace {
@@ -95,11 +99,105 @@ void AnimatorCrossFading(benchmark::State& state) {
   });
 }
 
+// The ragdoll --------------------------------------------------------------------------------
+
+constexpr int kRagdolls = 10;
+
+/// Brackets the rigs' own work in each physics step and each late update: the scene lists
+/// one before the girls and one after them, and calls run in that order. What lies
+/// between two brackets is the rigs' work (and the runners'), never Bullet's step.
+class Stopwatch final : public Component {
+  SALTO_COMPONENT(Stopwatch)
+
+ public:
+  static std::chrono::steady_clock::time_point& Started() {
+    static std::chrono::steady_clock::time_point started;
+    return started;
+  }
+  static std::chrono::nanoseconds& Spent() {
+    static std::chrono::nanoseconds spent{0};
+    return spent;
+  }
+  static void Reflect(FieldBuilder<Component>& f) { f.Add("closes", &Stopwatch::closes); }
+
+  void OnPhysicsStep() override { Mark(); }
+  void OnLateUpdate() override { Mark(); }
+
+  bool closes = false;
+
+ private:
+  void Mark() const {
+    if (closes) {
+      Spent() += std::chrono::steady_clock::now() - Started();
+    } else {
+      Started() = std::chrono::steady_clock::now();
+    }
+  }
+};
+
+/// Carries the girl's animated character (the rig's target root) along the track at 5 m/s.
+class Runner final : public Component {
+  SALTO_COMPONENT(Runner)
+
+ public:
+  void OnPhysicsStep() override {
+    if (SceneObject* player = GetSceneObject().FindChild("Player")) {
+      player->GetTransform().Translate(Vec3(0, 0, 5.0f * Time::DeltaTime()));
+    }
+  }
+};
+
+std::string RagdollScene() {
+  std::string girls;
+  for (int i = 0; i < kRagdolls; ++i) {
+    girls += fmt::format(R"({{"prefab": "prefabs/girl.json", "name": "Girl{}", "position": [{}, 0, 0],
+                            "components": [{{"Runner": {{}}}}]}},)",
+                         i, i * 2);
+  }
+  return R"({"objects": [
+    {"name": "Floor", "position": [0, -0.5, 0], "components": [{"BoxCollider": {"size": [60, 1, 600], "layer": "Track"}}]},
+    {"name": "Open", "components": [{"Stopwatch": {}}]},)" +
+         girls + R"(
+    {"name": "Close", "components": [{"Stopwatch": {"closes": true}}]}]})";
+}
+
+void RagdollActiveRun(benchmark::State& state) {
+  Application::SetAssetsFolder(ShippedAssets());
+  AssetCache::Clear();
+  LogCapture quiet;
+  Engine engine;
+  engine.GetTime().fixedDeltaTime = 0.02f;
+  Result<Scene*> scene = LoadSceneFromText(RagdollScene(), "ragdolls", LoadMode::Single);
+  if (!scene) {
+    state.SkipWithError(scene.GetError().ToString().c_str());
+    return;
+  }
+  for (Animator* a : engine.FindComponents<Animator>()) a->SetTrigger("Walk");
+  engine.RunFrames(30, 0.02f);  // past the first fade; one physics step per frame
+  if (engine.FindComponents<ActiveRagdoll>().size() != static_cast<std::size_t>(kRagdolls)) {
+    state.SkipWithError("the girls have no rigs");
+    return;
+  }
+  Stopwatch::Spent() = std::chrono::nanoseconds{0};
+  std::int64_t steps = 0;
+  for (auto _ : state) {
+    engine.RunFrame(0.02f);
+    ++steps;
+  }
+  ReportFigure(state, "character-ragdoll-us", "us",
+               static_cast<double>(Stopwatch::Spent().count()) / 1e3 / static_cast<double>(steps * kRagdolls));
+  engine.UnloadSceneNow(scene.Value());
+  AssetCache::Clear();
+}
+
 struct Registration {
   Registration() {
     ShippedAssets() = Application::AssetsFolder();
     RegisterEngineComponents();
+    RegisterRenderComponents();
     RegisterCharacterComponents();
+    ComponentRegistry::Register<Stopwatch>();
+    ComponentRegistry::Register<Runner>();
   }
 } registration;
 
@@ -107,5 +205,6 @@ struct Registration {
 
 BENCHMARK(AnimatorRunCycle)->MinTime(1.0);
 BENCHMARK(AnimatorCrossFading)->MinTime(1.0);
+BENCHMARK(RagdollActiveRun)->MinTime(1.0);
 
 }  // namespace salto::bench

@@ -44,6 +44,7 @@ void Animator::Bind() {
   _bound = true;
   _bindings.clear();
   _written.clear();
+  _output.clear();
   Skeleton* skeleton = GetSceneObject().GetComponentInParent<Skeleton>();
   if (skeleton == nullptr && !_warnedNoSkeleton) {
     _warnedNoSkeleton = true;
@@ -71,8 +72,8 @@ void Animator::Bind() {
       const int joint = skeleton->FindJoint(curves[c].joint);
       if (joint < 0) {
         if (reported.insert({state.clip->AssetPath(), curves[c].joint}).second) {
-          LogWarning("clip {} animates the joint \"{}\", which the skeleton of {} does not have", state.clip->AssetPath(),
-                     curves[c].joint, skeleton->GetSceneObject().Path());
+          LogWarning("clip {} animates the joint \"{}\", which the skeleton of {} does not have",
+                     state.clip->AssetPath(), curves[c].joint, skeleton->GetSceneObject().Path());
         }
         continue;
       }
@@ -93,22 +94,36 @@ void Animator::OnUpdate() {
   const AnimatorStateMachine::Step step = _machine->Advance(dt);
   if (_written.empty() || !IsAlive(_skeleton)) return;
   if (step.interrupted) _held = _output;
+  ComposePose(*_machine, _held, _to, _from, _output);
+  WritePose(_output);
+}
 
-  SamplePose(_machine->CurrentState(), _machine->CurrentTime(), _to);
-  if (_machine->InTransition()) {
-    const std::vector<JointPose>* from = &_held;
-    if (!_machine->SourceIsHeldPose()) {
-      SamplePose(_machine->SourceState(), _machine->SourceTime(), _from);
-      from = &_from;
+void Animator::ComposePose(const AnimatorStateMachine& machine, const std::vector<JointPose>& held,
+                           std::vector<JointPose>& to, std::vector<JointPose>& from,
+                           std::vector<JointPose>& out) const {
+  SamplePose(machine.CurrentState(), machine.CurrentTime(), to);
+  if (machine.InTransition()) {
+    const std::vector<JointPose>* source = &held;
+    if (!machine.SourceIsHeldPose()) {
+      SamplePose(machine.SourceState(), machine.SourceTime(), from);
+      source = &from;
     }
-    const float weight = _machine->BlendWeight();
-    for (std::size_t i = 0; i < _output.size(); ++i) {
-      if (_written[i] != 0) _output[i] = Blend((*from)[i], _to[i], weight);
+    const float weight = machine.BlendWeight();
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      if (_written[i] != 0) out[i] = Blend((*source)[i], to[i], weight);
     }
   } else {
-    _output.swap(_to);
+    out.swap(to);
   }
-  WritePose(_output);
+}
+
+void Animator::PredictPose(float seconds, std::vector<JointPose>& out) const {
+  out = _output;
+  if (_machine == nullptr || _written.empty() || !IsAlive(_skeleton) || !IsActive()) return;
+  AnimatorStateMachine machine = *_machine;
+  // The first update plays no time (a state's time is 0 in the frame it is entered).
+  const AnimatorStateMachine::Step step = machine.Advance(_firstFrame ? 0.0f : seconds);
+  ComposePose(machine, step.interrupted ? _output : _held, _predictTo, _predictFrom, out);
 }
 
 void Animator::SamplePose(int state, double time, std::vector<JointPose>& out) const {

@@ -76,6 +76,18 @@ class Animator final : public Component {
   const AnimatorStateMachine* StateMachine() const { return _machine.get(); }
   /// The skeleton written to, or nullptr (before start, or when none was found).
   Skeleton* GetSkeleton() const { return _skeleton.Get(); }
+  /// The pose last sampled (the one written in the last update), one local placement per
+  /// joint of the skeleton in its joint order; joints no clip animates hold their bind
+  /// pose. Set to the bind pose when the Animator starts; empty without a skeleton or a
+  /// controller. It stays as it is while the Animator is disabled, so readers (the active
+  /// ragdoll) see a frozen pose, and it is never changed by others writing the joints.
+  const std::vector<JointPose>& AnimatedPose() const { return _output; }
+  /// The pose the next update would write if it came `seconds` of scaled time after the
+  /// last one, with the parameters as they are now (a copy of the state machine is moved
+  /// on, so transitions that would fire do, and nothing here changes). Gives
+  /// AnimatedPose() while the Animator is inactive (disabled) or has no pose. The active
+  /// ragdoll aims its limbs with it at where the animation is about to be.
+  void PredictPose(float seconds, std::vector<JointPose>& out) const;
 
  private:
   /// Index of a declared parameter of the given kind, or -1 after warning (once).
@@ -83,6 +95,10 @@ class Animator final : public Component {
   void EnsureMachine();
   void Bind();
   void SamplePose(int state, double time, std::vector<JointPose>& out) const;
+  /// The blended pose of `machine` after an advance; `held` is what an interrupted fade
+  /// left. `to`, `from` are scratch; `out` keeps its entries for joints no clip writes.
+  void ComposePose(const AnimatorStateMachine& machine, const std::vector<JointPose>& held, std::vector<JointPose>& to,
+                   std::vector<JointPose>& from, std::vector<JointPose>& out) const;
   void WritePose(const std::vector<JointPose>& pose);
 
   std::shared_ptr<const AnimatorController> _controller;  ///< editor field
@@ -103,8 +119,10 @@ class Animator final : public Component {
   std::vector<JointPose> _bind;        ///< the skeleton's bind pose
   std::vector<JointPose> _from;
   std::vector<JointPose> _to;
-  std::vector<JointPose> _held;        ///< the blended pose an interrupted fade left
-  std::vector<JointPose> _output;      ///< the pose last written
+  std::vector<JointPose> _held;                 ///< the blended pose an interrupted fade left
+  std::vector<JointPose> _output;               ///< the pose last written
+  mutable std::vector<JointPose> _predictTo;    ///< scratch of PredictPose
+  mutable std::vector<JointPose> _predictFrom;  ///< scratch of PredictPose
 };
 
 }  // namespace salto

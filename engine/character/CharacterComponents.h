@@ -3,7 +3,8 @@
 
 namespace salto {
 
-/// Makes Skeleton and Animator nameable in scene files. Safe to call more than once.
+/// Makes Skeleton, Animator and ActiveRagdoll (and the physics types a rig is made of)
+/// nameable in scene files, and outfit files loadable as meshes. Safe to call more than once.
 void RegisterCharacterComponents();
 
 }  // namespace salto

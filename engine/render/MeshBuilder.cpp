@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "engine/core/Assert.h"
@@ -436,6 +437,20 @@ class DescriptionReader {
 
 }  // namespace
 
+namespace {
+std::map<std::string, MeshBuilder::ShapeGenerator>& RegisteredShapes() {
+  static std::map<std::string, MeshBuilder::ShapeGenerator> shapes;
+  return shapes;
+}
+}  // namespace
+
+void MeshBuilder::RegisterShape(const std::string& name, ShapeGenerator generator) {
+  static const std::set<std::string> kBuiltIn{"box",  "sphere", "capsule",    "cylinder", "torus",
+                                              "tube", "ramp",   "curvedRamp", "chute",    "plane"};
+  SALTO_ASSERT(!kBuiltIn.contains(name), "a built-in mesh shape cannot be replaced");
+  RegisteredShapes()[name] = std::move(generator);
+}
+
 Result<Mesh> MeshBuilder::FromDescription(const Json& description, const std::string& file) {
   if (!description.is_object())
     return Error{file, "", "expected a mesh description {\"shape\": ...}, got " + detail::DescribeJson(description)};
@@ -447,6 +462,9 @@ Result<Mesh> MeshBuilder::FromDescription(const Json& description, const std::st
         "expected a shape name: box, sphere, capsule, cylinder, torus, tube, ramp, curvedRamp, chute or plane");
   }
   const std::string shape = shapeJson->get<std::string>();
+  if (auto registered = RegisteredShapes().find(shape); registered != RegisteredShapes().end()) {
+    return registered->second(description, file);
+  }
   Color color = Color::White();
   bool hasColor = false;
   if (const Json* c = r.Member("color")) {

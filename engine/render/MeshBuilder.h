@@ -15,6 +15,7 @@
 //   Chute        a U-shaped slide along a path; one surface whose normals face the rider
 //   Plane        the xz plane, facing +y, centred
 
+#include <functional>
 #include <span>
 #include <string>
 
@@ -52,7 +53,15 @@ class MeshBuilder {
   /// "thickness": 0.2, "segments": 48, "sides": 16, "color": "#FFC0CB"}. Every shape's
   /// parameters are the arguments above (paths as [[x, y, z], ...], sizes as arrays).
   /// `file` names the source in errors, which give the place and what was expected.
+  /// A shape name registered with RegisterShape is handed the whole description.
   static Result<Mesh> FromDescription(const Json& description, const std::string& file);
+
+  /// Makes a shape that an area above this one generates nameable in descriptions (and
+  /// so in mesh files): the generator gets the whole description and checks its own
+  /// parameters. The built-in names cannot be taken; registering a name again replaces
+  /// its generator.
+  using ShapeGenerator = std::function<Result<Mesh>(const Json& description, const std::string& file)>;
+  static void RegisterShape(const std::string& name, ShapeGenerator generator);
 };
 
 }  // namespace salto
