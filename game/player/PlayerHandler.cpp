@@ -1,0 +1,148 @@
+// PlayerHandler: set-up, the per-frame and per-step dispatch, the run and the air spin.
+// The steering input, the contacts, death and outfits are in PlayerHandler*.cpp.
+
+#include "game/player/PlayerHandler.h"
+
+#include "engine/core/Log.h"
+#include "engine/scene/Time.h"
+#include "game/level/GameManager.h"
+#include "game/player/JumpPhysics.h"
+#include "game/track/JumpObstacle.h"
+
+namespace salto::game {
+
+void PlayerHandler::Reflect(FieldBuilder<Component>& f) {
+  f.Add("_playerSettings", &PlayerHandler::_playerSettings);
+  f.Add("_ragdoll", &PlayerHandler::_ragdoll);
+  f.Add("_skinnedMeshRenderer", &PlayerHandler::_skinnedMeshRenderer);
+  f.Add("_psRend", &PlayerHandler::_psRend);
+  f.Add("_psRend2", &PlayerHandler::_psRend2);
+  f.Add("_rigidbodyMuscles", &PlayerHandler::_rigidbodyMuscles);
+  f.Add("_skinsSwitch", &PlayerHandler::_skinsSwitch);
+  f.Add("_particleDead", &PlayerHandler::_particleDead);
+  f.Add("_duartionMesh", &PlayerHandler::_duartionMesh);
+}
+
+JumpObstacle* PlayerHandler::GetJumpObstacle() const { return jumpObstacle.Get(); }
+
+void PlayerHandler::OnCreate() {
+  _rigidbodyPlayer = GetComponent<RigidBody>();
+  _colliderCharacter = GetComponent<CapsuleCollider>();
+  _aniamtor = GetSceneObject().GetComponentInChildren<Animator>(true);
+  if (!IsAlive(_rigidbodyPlayer)) LogError("PlayerHandler on {}: no RigidBody on the object", GetSceneObject().Path());
+  if (!IsAlive(_colliderCharacter)) {
+    LogError("PlayerHandler on {}: no CapsuleCollider on the object", GetSceneObject().Path());
+  }
+  if (!_playerSettings) {
+    LogError("PlayerHandler on {}: _playerSettings is not set; the defaults of a new record are used",
+             GetSceneObject().Path());
+    _playerSettings = std::make_shared<PlayerSettings>();
+  }
+}
+
+void PlayerHandler::OnStart() {
+  if (ActiveRagdoll* ragdoll = _ragdoll.Get()) {
+    for (const RagdollMuscle& muscle : ragdoll->Muscles()) {
+      Joint* joint = muscle.joint.Get();
+      _musclesRigit.push_back(joint != nullptr ? joint->Body() : muscle.body.Get());
+    }
+  }
+  InitmMesh(false);
+  Setup();
+}
+
+void PlayerHandler::Setup() {
+  JumpPhysics* jump = GetSceneObject().AddComponent<JumpPhysics>();
+  _jumpBehavior = jump;
+  jump->Init(_playerSettings->ForceUp());
+  SetState(StatePlayer::Idle);
+  _eulerAngleVelocity = Vec3(10.0f, 0.0f, 0.0f);
+  _curentSpeedRotate = _defaultSpeedRotate = _playerSettings->DefaultSpeedRotate();
+}
+
+void PlayerHandler::OnUpdate() {
+  switch (_state) {
+    case StatePlayer::Idle:
+      if (IsAlive(GameManager::Instance) && GameManager::Instance->IsGameStart()) {
+        SetTrigger("Walk");
+        SetState(StatePlayer::Run);
+      }
+      break;
+    case StatePlayer::Jump:
+      ToInputRotate();
+      break;
+    case StatePlayer::Slide:
+      ToInputRotateSlide();
+      break;
+    case StatePlayer::Pipe:
+      ToInputRotatePipe();
+      break;
+    case StatePlayer::RotateHorizontal:
+      // All three run in this frame even when the tap has already launched her.
+      ToInputRotateHorizontal();
+      ToRotateHorizontal();
+      ToMoveHorizontalBar();
+      break;
+    case StatePlayer::Run:
+    case StatePlayer::Win:
+    case StatePlayer::Dead:
+      break;
+  }
+}
+
+void PlayerHandler::OnPhysicsStep() {
+  if (_state == StatePlayer::Jump) {
+    ToRotatePlayer();
+  } else if (_state == StatePlayer::Run) {
+    MovePlayer();
+  }
+}
+
+void PlayerHandler::MovePlayer() {
+  RigidBody* body = _rigidbodyPlayer.Get();
+  if (body == nullptr) return;
+  body->MovePosition(body->Position() + _playerSettings->SpeedForward() * Time::DeltaTime() * math::kForward);
+}
+
+void PlayerHandler::ToRotatePlayer() {
+  RigidBody* body = _rigidbodyPlayer.Get();
+  if (body == nullptr) return;
+  const Vec3 angles = _eulerAngleVelocity * Time::DeltaTime() * _curentSpeedRotate;
+  body->MoveRotation(body->Rotation() * math::Euler(angles));
+}
+
+// Helpers -----------------------------------------------------------------------------
+
+void PlayerHandler::SetState(StatePlayer state) {
+  if (_state == state) return;
+  _state = state;
+  OnStateChanged.Raise(state);
+}
+
+const PlayerSettings& PlayerHandler::GameSettings() const {
+  if (GameManager* manager = GameManager::Instance.Get()) {
+    if (manager->PlayerSettings()) return *manager->PlayerSettings();
+  }
+  return *_playerSettings;
+}
+
+void PlayerHandler::SetCapsule(Vec2 heightAndRadius) {
+  if (CapsuleCollider* capsule = _colliderCharacter.Get()) {
+    capsule->SetHeight(heightAndRadius.x);
+    capsule->SetRadius(heightAndRadius.y);
+  }
+}
+
+void PlayerHandler::SetBool(const char* name, bool value) {
+  if (Animator* animator = _aniamtor.Get()) animator->SetBool(name, value);
+}
+
+void PlayerHandler::SetTrigger(const char* name) {
+  if (Animator* animator = _aniamtor.Get()) animator->SetTrigger(name);
+}
+
+void PlayerHandler::SetRagdollMode(RagdollMode mode) {
+  if (ActiveRagdoll* ragdoll = _ragdoll.Get()) ragdoll->SetMode(mode);
+}
+
+}  // namespace salto::game

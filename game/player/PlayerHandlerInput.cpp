@@ -1,0 +1,108 @@
+// PlayerHandler: the steering input of each state (one pointer: pressed, held, released).
+
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/scene/Time.h"
+#include "game/player/PlayerHandler.h"
+#include "game/track/JumpObstacle.h"
+
+namespace salto::game {
+
+void PlayerHandler::ToInputRotate() {
+  const double now = Time::GameTime();
+  if (now - _timeSalt < DURATION_SALT) return;  // the lock-out after a launch from a bar
+  if (Input::GetPointerDown()) {
+    _curentSpeedRotate = _defaultSpeedRotate;
+    _timeTap = now;
+  } else if (Input::GetPointer()) {
+    if (now - _timeTap > _playerSettings->TapDelay()) {
+      _curentSpeedRotate = math::Lerp(_curentSpeedRotate, _playerSettings->SpeedRotate(), Time::DeltaTime() * 50.0f);
+      SetBool("IsSalt", true);
+      SetCapsule(_playerSettings->ColliderHeightDown());
+    }
+  } else if (Input::GetPointerUp()) {
+    SetCapsule(_playerSettings->ColliderHeightUp());
+    _curentSpeedRotate = _defaultSpeedRotate;
+    SetBool("IsSalt", false);
+    if (ActiveRagdoll* ragdoll = _ragdoll.Get()) ragdoll->SetMappingWeight(1.0f);
+  } else {
+    SetBool("IsSalt", false);
+  }
+}
+
+void PlayerHandler::ToInputRotateSlide() {
+  if (Input::GetPointer()) {
+    SetBool("IsSalt", true);
+  } else if (Input::GetPointerUp()) {
+    SetBool("IsSalt", false);
+  }
+  Transform& transform = GetTransform();
+  const float a = transform.Forward().y >= 0.0f ? -90.0f : 90.0f;
+  // A fixed fraction per frame, not scaled by the frame time.
+  transform.SetRotation(math::Slerp(transform.Rotation(), math::Euler(a, 0.0f, 0.0f), 0.02f));
+}
+
+void PlayerHandler::ToInputRotatePipe() {
+  if (Input::GetPointer()) {
+    SetBool("IsSalt", true);
+  } else if (Input::GetPointerUp()) {
+    SetBool("IsSalt", false);
+  }
+  if (GetTransform().Forward().y >= 0.0f) {
+    SetBool("IsSlideBottom", true);
+  } else {
+    SetBool("IsSlide", true);
+  }
+}
+
+void PlayerHandler::ToInputRotateHorizontal() {
+  if (!Input::GetPointerDown()) return;
+  const Vec3 forward = GetTransform().Forward();
+  const float d = glm::dot(math::kForward, forward);
+  LogInfo("{}", d);
+  if (d < 0.855f && d > -0.91f && forward.y > 0.0f) {
+    JumpObstacle* ramp = jumpObstacle.Get();
+    if (ramp == nullptr) {
+      LogError("PlayerHandler on {}: let go of a bar whose ramp is gone; she stays on the bar", GetSceneObject().Path());
+      return;
+    }
+    _timeSalt = Time::GameTime();
+    SetTrigger("Fly");
+    SetState(StatePlayer::Jump);
+    ramp->DeactivationObstacle();
+    if (IJumpBehavior* jump = _jumpBehavior.Get()) {
+      jump->Jump(ramp->SpeedJump(), &GetTransform(), ramp->Destination(), ramp->High(), ramp->IsHorizontalJump());
+    }
+    if (RigidBody* body = _rigidbodyPlayer.Get()) body->SetKinematic(false);
+    _curentSpeedRotate = _playerSettings->SpeedRotateHorizontal() * 0.25f;
+    return;
+  }
+  // A bad posture: she falls off the bar. She swings up and over from facing ahead, so a
+  // facing still ahead (d > 0) is before the let-go window and anything else after it.
+  NoteDeath(d > 0.0f ? DeathCause::ReleasedTooEarly : DeathCause::ReleasedTooLate);
+  SetRagdollMode(RagdollMode::Active);
+  if (ActiveRagdoll* ragdoll = _ragdoll.Get()) LogInfo("{}", ragdoll->LifeStateName());
+  DeadPlayer(true);
+  SetState(StatePlayer::Dead);
+  ToRigidbodyForce();
+}
+
+void PlayerHandler::ToRotateHorizontal() {
+  const JumpObstacle* ramp = jumpObstacle.Get();
+  const Transform* source = ramp != nullptr ? ramp->Source() : nullptr;
+  if (source == nullptr) return;
+  GetTransform().RotateAround(source->Position(), math::kRight,
+                              _eulerAngleVelocity.x * Time::DeltaTime() * _playerSettings->SpeedRotateHorizontal());
+}
+
+void PlayerHandler::ToMoveHorizontalBar() {
+  const JumpObstacle* ramp = jumpObstacle.Get();
+  const Transform* source = ramp != nullptr ? ramp->Source() : nullptr;
+  if (source == nullptr) return;
+  Transform& transform = GetTransform();
+  const Vec3 position = transform.Position();
+  // A fixed tenth per frame, not scaled by the frame time.
+  transform.SetPosition(position + 0.1f * (source->Position() - position));
+}
+
+}  // namespace salto::game

@@ -1,0 +1,184 @@
+// Death: every cause hands the body to the ragdoll, shakes the camera and raises the lose
+// event after its delay; the pushes on the limbs and the root.
+
+#include <gtest/gtest.h>
+
+#include "engine/scene/Time.h"
+#include "game/level/CameraShake.h"
+#include "game/level/GameEvents.h"
+#include "game/player/JumpPhysics.h"
+#include "game/track/TorusObstacle.h"
+#include "tests/support/Approx.h"
+#include "tests/support/game/GameFixture.h"
+#include "tests/support/game/LevelBuilder.h"
+#include "tests/support/game/StateRecorder.h"
+
+namespace salto::game {
+namespace {
+
+using test::LevelBuilder;
+
+constexpr float kFrame = 1.0f / 64.0f;
+const Quat kFacingBack(0.0f, 0.0f, 1.0f, 0.0f);
+
+/// A solid part of a ring on her way, at her hips.
+std::string Frame(const char* name, float x, float z) {
+  return std::string(R"({"name": ")") + name + R"(", "position": [)" + std::to_string(x) + ", 1.0, " + std::to_string(z) +
+         R"(], "components": [{"BoxCollider": {"layer": "Track", "size": [0.3, 1.0, 0.3]}}, {"TorusObstacle": {}}]})";
+}
+
+class DeathTest : public test::GameFixture {
+ protected:
+  ActiveRagdoll& Rig() { return Get<ActiveRagdoll>("/Girl/Ragdoll"); }
+  float Gain() { return Get<FollowCamera>("/MainCamera").Noise().amplitudeGain; }
+  RigidBody& Limb(const char* name) { return Get<RigidBody>(std::string("/Girl/Ragdoll/") + name); }
+};
+
+TEST_F(DeathTest, EveryCauseKillsAtOnceShakesAndRaisesTheLoseEventAfterItsDelay) {
+  enum class Push { None, Root, Limbs, Ring };
+  struct Case {
+    const char* name;
+    Push push;
+    double delay;  // from the contact or press to OnGameLose
+  };
+  const Case cases[] = {
+      {"backward ramp entry", Push::Root, 3.0},  // the rig is kinematic here: its limbs ignore pushes
+      {"bad grip on a bar", Push::None, 3.0},
+      {"bad landing at a finish line", Push::None, 3.0},
+      {"bad let-go from a bar", Push::Limbs, 3.0},
+      {"ring frame in obstacle mode", Push::Ring, 4.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = c.name;
+    LevelBuilder level;
+    level.Floor(-5, 40).Girl();
+    Quat facing = math::Identity();
+    if (name == "backward ramp entry") {
+      level.Ramp("Ramp", {0, 0, 2});
+      facing = kFacingBack;
+    } else if (name == "bad grip on a bar") {
+      level.Bar("Bar", {0, 0.9f, 2.5f});
+      facing = math::Euler(-60.0f, 0.0f, 0.0f);
+    } else if (name == "bad landing at a finish line") {
+      level.FinishLine("Finish", {0, 0, 2});
+      facing = kFacingBack;
+    } else if (name == "bad let-go from a bar") {
+      level.Bar("Bar", {0, 0.9f, 2.5f});
+    } else {
+      level.Add(Frame("Frame", 0.0f, 2.0f));
+    }
+    ASSERT_NE(LoadScene(level.Json()), nullptr);
+    ForgetEvents();
+    SetFrameStep(kFrame);
+    if (c.push == Push::Ring) Settings().SetPlayGameMode(0);
+    Player().GetTransform().SetRotation(facing);
+    StepFrames(1);
+    StartGame();
+    test::StateRecorder states(Player());
+    if (name == "bad let-go from a bar") {
+      ASSERT_TRUE(RunUntilFor([&] { return Player().GetState() == StatePlayer::RotateHorizontal; }, 3.0));
+      ASSERT_TRUE(RunUntilFor([&] { return Player().GetTransform().Forward().y < -0.5f; }, 3.0)) << "nose down";
+      Pointer().Tap();
+    }
+    ASSERT_TRUE(RunUntilFor([&] { return Player().GetState() == StatePlayer::Dead; }, 3.0)) << states.Text();
+    const double died = states.TimeOf(StatePlayer::Dead);
+    EXPECT_GT(Gain(), 3.0f) << "the camera shakes at once";
+    EXPECT_EQ(Rig().PinWeight(), 0.3f);
+    EXPECT_FALSE(Player().GetSceneObject().GetComponent<JumpPhysics>()->IsJump());
+    if (c.push == Push::Ring) {
+      EXPECT_TRUE(Player().GetAnimator()->IsEnabled()) << "the ring's death call comes 1 s later";
+      EXPECT_TRUE(Get<TorusObstacle>("/Frame").IsDamaged());
+    } else {
+      EXPECT_FALSE(Player().GetAnimator()->IsEnabled());
+      EXPECT_EQ(Rig().MuscleWeight(), 0.3f);
+      EXPECT_EQ(Rig().MappingWeight(), 0.98f);
+      EXPECT_EQ(Player().GetRigidbody()->Constraints(), BodyConstraints::FreezeRotation);
+    }
+    EXPECT_EQ(Rig().Mode(), c.push == Push::Limbs ? RagdollMode::Active : RagdollMode::Kinematic);
+
+    // The pushes act in the next physics step.
+    RunUntilFor([&] { return Time::GameTime() > died + 0.03; }, 1.0);
+    const float rootUp = Player().GetRigidbody()->Velocity().y;
+    switch (c.push) {
+      case Push::None: EXPECT_LT(rootUp, 0.05f); break;
+      case Push::Root: EXPECT_GT(rootUp, 0.2f); break;          // (0, 30, 0) N on 1 kg
+      case Push::Limbs: EXPECT_GT(Limb("Chest").Velocity().y, 1.0f); break;  // (0, 2100, 1800) N
+      case Push::Ring: EXPECT_GT(rootUp, 1.5f); break;          // (0, 130, 0) N
+    }
+
+    RunUntilFor([&] { return Time::GameTime() > died + c.delay - 3 * kFrame; }, 5.0);
+    EXPECT_TRUE(Losses().empty()) << "not before its delay";
+    if (c.push == Push::Ring) {
+      EXPECT_FALSE(Player().GetAnimator()->IsEnabled());
+      EXPECT_EQ(Rig().MappingWeight(), 0.98f);
+    }
+    RunUntilFor([&] { return !Losses().empty(); }, 1.0);
+    ASSERT_EQ(Losses().size(), 1u);
+    EXPECT_NEAR(Losses()[0] - died, c.delay, 2 * kFrame);
+    EXPECT_EQ(Player().GetState(), StatePlayer::Dead);
+    RunFor(1.0);
+    EXPECT_EQ(Losses().size(), 1u);
+  }
+}
+
+TEST_F(DeathTest, ADeathInMidAirEndsTheArcAndGivesGravityBack) {
+  LevelBuilder level;
+  level.Floor(-5, 40).Girl().Ramp("Ramp", {0, 0, 2}, R"({"Destination": {"position": [0, 0.9, 20]},
+                                                          "High": {"position": [0, 8, 10]}})")
+      .Add(Frame("Frame", 0.0f, 9.0f));
+  ASSERT_NE(LoadScene(level.Json()), nullptr);
+  Settings().SetPlayGameMode(0);
+  Get<Transform>("/Frame").SetPosition(Vec3(0.0f, 6.5f, 9.0f));
+  StepFrames(1);
+  StartGame();
+  auto& arc = *Player().GetSceneObject().GetComponent<JumpPhysics>();
+  ASSERT_TRUE(RunUntilFor([&] { return arc.IsJump(); }, 3.0));
+  EXPECT_FALSE(Player().GetRigidbody()->UseGravity());
+  ASSERT_TRUE(RunUntilFor([&] { return Player().GetState() == StatePlayer::Dead; }, 3.0));
+  EXPECT_FALSE(arc.IsJump());
+  EXPECT_TRUE(Player().GetRigidbody()->UseGravity());
+}
+
+TEST_F(DeathTest, EachRingFrameHitSchedulesItsOwnDeathAndLoseEvent) {
+  LevelBuilder level;
+  level.Floor(-5, 40).Girl().Add(Frame("Left", -0.2f, 2.0f)).Add(Frame("Right", 0.2f, 2.0f));
+  ASSERT_NE(LoadScene(level.Json()), nullptr);
+  SetFrameStep(kFrame);
+  Settings().SetPlayGameMode(0);
+  StepFrames(1);
+  StartGame();
+  ASSERT_TRUE(RunUntilFor([&] { return Player().GetState() == StatePlayer::Dead; }, 3.0));
+  const double died = Time::GameTime();
+  EXPECT_TRUE(Get<TorusObstacle>("/Left").IsDamaged());
+  EXPECT_TRUE(Get<TorusObstacle>("/Right").IsDamaged());
+  RunUntilFor([&] { return Losses().size() >= 2; }, 5.0);
+  ASSERT_EQ(Losses().size(), 2u);
+  EXPECT_NEAR(Losses()[0] - died, 4.0, 2 * kFrame);
+  EXPECT_NEAR(Losses()[1] - died, 4.0, 2 * kFrame);
+}
+
+TEST_F(DeathTest, WithoutLimbsTheThrowPushesOnlyTheRootAndWithoutHandlersTheLoseEventIsSilent) {
+  // The rig is active (its limbs dynamic), so a throw would show on them.
+  LevelBuilder level;
+  level.Floor(-5, 40)
+      .Girl(Vec3(0.0f), Vec3(0.0f), R"("_rigidbodyMuscles": [])", "", R"("Ragdoll": {"ActiveRagdoll": {"_mode": "Active"}})")
+      .Ramp("Ramp", {0, 0, 2});
+  ASSERT_NE(LoadScene(level.Json()), nullptr);
+  SetFrameStep(kFrame);
+  Player().GetTransform().SetRotation(kFacingBack);
+  StepFrames(1);
+  StartGame();
+  GameEvents::OnGameLose.Clear();
+  ASSERT_TRUE(RunUntilFor([&] { return Player().GetState() == StatePlayer::Dead; }, 3.0));
+  StepFrames(3);
+  EXPECT_GT(Player().GetRigidbody()->Velocity().y, 0.2f);
+  EXPECT_LT(std::abs(Limb("Chest").Velocity().y), 1.0f) << "the limbs are not in the list";
+  GetLog().Clear();
+  RunFor(3.5);
+  EXPECT_TRUE(Losses().empty());
+  EXPECT_EQ(GetLog().Count(LogLevel::Error), 0);
+}
+
+}  // namespace
+}  // namespace salto::game

@@ -1,0 +1,239 @@
+// Steering input by state: the tuck and spin in the air, the pose on slides and in pipes,
+// and letting go of a bar, whose posture decides between a launch and a fall.
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/scene/Time.h"
+#include "game/player/JumpPhysics.h"
+#include "game/track/HorizontalBarObstacle.h"
+#include "tests/support/Approx.h"
+#include "tests/support/game/Facing.h"
+#include "tests/support/game/GameFixture.h"
+#include "tests/support/game/LevelBuilder.h"
+
+namespace salto::game {
+namespace {
+
+using test::LevelBuilder;
+using test::TurnAxis;
+
+class SteeringInputTest : public test::GameFixture {
+ protected:
+  /// She runs from the start onto a ramp whose arc is long enough for any test (7 s). The
+  /// ramp lies more than 0.5 s of running away: the air input is locked for the first
+  /// 0.5 s of the game clock (as after a launch from a bar at time 0).
+  void LaunchIntoALongFlight(float frameStep) {
+    LevelBuilder level;
+    level.Floor(-5, 10).Girl().Ramp("Ramp", {0, 0, 4},
+                                    R"({"JumpObstacle": {"_speedJump": 5}, "Destination": {"position": [0, 0.9, 40]},
+                                        "High": {"position": [0, 30, 20]}})");
+    ASSERT_NE(LoadScene(level.Json()), nullptr);
+    SetFrameStep(frameStep);
+    StepFrames(1);
+    StartGame();
+    ASSERT_TRUE(RunUntilFor([&] { return Player().GetState() == StatePlayer::Jump; }, 3.0));
+    StepFrames(3);
+  }
+  /// She runs into a bar at hip height and grips it (her forward axis is level).
+  void GripABar(float frameStep, bool kinematic = false) {
+    LevelBuilder level;
+    level.Floor(-5, 60);
+    if (kinematic) {
+      level.KinematicGirl();
+    } else {
+      level.Girl();
+    }
+    level.Bar("Bar", {0, 0.9f, 2.5f}, R"({"Destination": {"position": [0, 0, 40]}, "High": {"position": [0, 8, 20]}})");
+    ASSERT_NE(LoadScene(level.Json()), nullptr);
+    SetFrameStep(frameStep);
+    StepFrames(1);
+    StartGame();
+    ASSERT_TRUE(RunUntilFor([&] { return Player().GetState() == StatePlayer::RotateHorizontal; }, 3.0));
+  }
+  CapsuleCollider& Capsule() { return Get<CapsuleCollider>(test::kPlayerPath); }
+  ActiveRagdoll& Rig() { return Get<ActiveRagdoll>("/Girl/Ragdoll"); }
+  bool Bool(const char* name) { return Player().GetAnimator()->GetBool(name); }
+};
+
+TEST_F(SteeringInputTest, HoldingInTheAirTucksHerAndBlendsTheSpinUpByFiftyTimesTheFrameStep) {
+  struct Case {
+    const char* name;
+    float frameStep;
+    float afterFirstHeldFrame;  // 20 + (45 − 20) × min(1, step × 50)
+  };
+  const Case cases[] = {{"60 fps", 1.0f / 60.0f, 20.0f + 25.0f * (50.0f / 60.0f)}, {"50 fps", 0.02f, 45.0f},
+                        {"30 fps", 1.0f / 30.0f, 45.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LaunchIntoALongFlight(c.frameStep);
+    Pointer().Press();
+    StepFrames(1);
+    EXPECT_EQ(Player().CurrentSpeedRotate(), 20.0f) << "the press frame sets the resting factor";
+    EXPECT_FALSE(Bool("IsSalt"));
+    StepFrames(1);
+    EXPECT_NEAR(Player().CurrentSpeedRotate(), c.afterFirstHeldFrame, 1e-4f);
+    EXPECT_TRUE(Bool("IsSalt"));
+    EXPECT_EQ(Capsule().Height(), 1.15f);
+    EXPECT_EQ(Capsule().Radius(), 0.61f);
+    StepFrames(5);
+    EXPECT_NEAR(Player().CurrentSpeedRotate(), 45.0f, 1e-3f);
+
+    Rig().SetMappingWeight(0.5f);
+    Pointer().Release();
+    StepFrames(1);
+    EXPECT_EQ(Capsule().Height(), 3.2f);
+    EXPECT_EQ(Capsule().Radius(), 0.25f);
+    EXPECT_EQ(Player().CurrentSpeedRotate(), 20.0f);
+    EXPECT_FALSE(Bool("IsSalt"));
+    EXPECT_EQ(Rig().MappingWeight(), 1.0f);
+
+    // Without pointer activity the tuck pose is switched off every frame.
+    Player().GetAnimator()->SetBool("IsSalt", true);
+    StepFrames(1);
+    EXPECT_FALSE(Bool("IsSalt"));
+  }
+}
+
+TEST_F(SteeringInputTest, TheTuckWaitsUntilTheHoldIsLongerThanTheTapDelayAndAShortHoldStillRestoresHer) {
+  LaunchIntoALongFlight(1.0f / 64.0f);
+  Settings().SetTapDelay(0.125f);  // eight frames
+  Pointer().Press();
+  StepFrames(1);
+  for (int held = 1; held <= 8; ++held) {
+    StepFrames(1);
+    EXPECT_EQ(Player().CurrentSpeedRotate(), 20.0f) << "held for " << held << "/64 s, not longer than the delay";
+    EXPECT_FALSE(Bool("IsSalt"));
+  }
+  StepFrames(1);
+  EXPECT_GT(Player().CurrentSpeedRotate(), 20.0f) << "9/64 s is longer than the delay";
+  EXPECT_EQ(Capsule().Height(), 1.15f);
+  Pointer().Release();
+  StepFrames(1);
+
+  // A short hold: nothing speeds up, and the release still stretches her out.
+  Capsule().SetHeight(2.0f);
+  Capsule().SetRadius(0.4f);
+  Rig().SetMappingWeight(0.2f);
+  Pointer().Press();
+  StepFrames(4);
+  EXPECT_EQ(Player().CurrentSpeedRotate(), 20.0f);
+  Pointer().Release();
+  StepFrames(1);
+  EXPECT_EQ(Capsule().Height(), 3.2f);
+  EXPECT_EQ(Capsule().Radius(), 0.25f);
+  EXPECT_EQ(Player().CurrentSpeedRotate(), 20.0f);
+  EXPECT_EQ(Rig().MappingWeight(), 1.0f);
+}
+
+TEST_F(SteeringInputTest, LettingGoOfABarLocksTheAirInputForHalfASecondAndAHoldPastItCountsFromTheEarlierPress) {
+  GripABar(1.0f / 64.0f);
+  Settings().SetTapDelay(0.45f);
+  ASSERT_TRUE(RunUntilFor([&] {
+    const Vec3 f = Player().GetTransform().Forward();
+    return f.y > 0.3f && f.z < 0.8f;
+  }, 3.0));
+  Pointer().Tap();
+  StepFrames(1);
+  ASSERT_EQ(Player().GetState(), StatePlayer::Jump);
+  EXPECT_TRUE(Player().GetAnimator()->IsTriggerSet("Fly") || Player().GetAnimator()->CurrentStateName() == "fly");
+  EXPECT_EQ(Player().CurrentSpeedRotate(), -6.25f);
+  EXPECT_FALSE(Player().GetRigidbody()->IsKinematic());
+  EXPECT_TRUE(Player().GetSceneObject().GetComponent<JumpPhysics>()->IsJump());
+  EXPECT_FALSE(Get<HorizontalBarObstacle>("/Bar/Arrow").IsActive()) << "the launch switches the arrow off";
+
+  StepFrames(5);
+  Pointer().Press();  // 6/64 s after the launch: inside the lock-out
+  for (int frame = 6; frame < 32; ++frame) {
+    StepFrames(1);
+    EXPECT_EQ(Player().CurrentSpeedRotate(), -6.25f) << frame << "/64 s after the launch";
+    EXPECT_FALSE(Bool("IsSalt"));
+  }
+  // 32/64 s: the lock is over and the hold counts from the press before it (none this
+  // level: game time 0), so the tuck starts at once although this hold began 0.41 s ago.
+  StepFrames(1);
+  EXPECT_GT(Player().CurrentSpeedRotate(), 20.0f);
+  EXPECT_TRUE(Bool("IsSalt"));
+}
+
+TEST_F(SteeringInputTest, ABarPressLetsGoOnlyInsideTheStrictPostureWindowAndOtherwiseSheFalls) {
+  const std::optional<Quat> at0855 = test::FacingExactly(0.855f, TurnAxis::Pitch, true);
+  ASSERT_TRUE(at0855.has_value());
+  ASSERT_FALSE(test::FacingExactly(-0.91f, TurnAxis::Pitch, true).has_value())
+      << "-0.91 lies between two facings; its neighbours are tested";
+  struct Case {
+    const char* name;
+    Quat rotation;
+    bool launches;
+  };
+  const Case cases[] = {
+      {"d exactly 0.855", *at0855, false},
+      {"d just below 0.855", test::FacingBelow(0.855f, TurnAxis::Pitch, true), true},
+      {"d just above -0.91", test::FacingAbove(-0.91f, TurnAxis::Pitch, true), true},
+      {"d just below -0.91", test::FacingBelow(-0.91f, TurnAxis::Pitch, true), false},
+      {"straight up", math::Euler(-90.0f, 0.0f, 0.0f), true},
+      {"level ahead (forward y exactly 0)", math::Identity(), false},
+      {"level, facing back (forward y exactly 0)", Quat(0.0f, 0.0f, 1.0f, 0.0f), false},
+      {"nose down", math::Euler(40.0f, 0.0f, 0.0f), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GripABar(kStep, true);
+    Transform& t = Player().GetTransform();
+    t.SetRotation(c.rotation);
+    const Vec3 forward = t.Forward();
+    GetLog().Clear();
+    Pointer().Tap();
+    StepFrames(1);
+    ASSERT_FALSE(GetLog().PlainTexts().empty());
+    EXPECT_EQ(GetLog().PlainTexts().front(), fmt::format("{}", forward.z)) << "the press logs d";
+    if (c.launches) {
+      EXPECT_EQ(Player().GetState(), StatePlayer::Jump);
+      EXPECT_EQ(Player().CurrentSpeedRotate(), -6.25f);
+      EXPECT_TRUE(Player().GetSceneObject().GetComponent<JumpPhysics>()->IsJump());
+    } else {
+      EXPECT_EQ(Player().GetState(), StatePlayer::Dead);
+      EXPECT_EQ(Rig().Mode(), RagdollMode::Active);
+      EXPECT_EQ(GetLog().PlainTexts().at(1), "Alive") << "the rig's life state, logged before the death";
+      EXPECT_EQ(Rig().PinWeight(), 0.3f);
+      EXPECT_FALSE(Player().GetAnimator()->IsEnabled());
+    }
+  }
+}
+
+TEST_F(SteeringInputTest, OnASlideHerPoseFollowsTheHoldAndSheTurnsTwoPercentAFrameTowardLyingFlat) {
+  struct Case {
+    const char* name;
+    Vec3 euler;    // her facing as she enters
+    float target;  // pitch she turns toward
+  };
+  const Case cases[] = {{"level", {0, 0, 0}, -90.0f}, {"nose down", {30, 0, 0}, 90.0f}, {"nose up", {-20, 0, 0}, -90.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LevelBuilder level;
+    level.Floor(-5, 20).KinematicGirl(Vec3(0.0f), c.euler)
+        .Slide("Slide", {0, 0, 2}, R"({"SlideObstacle": {"_speedSlide": 0, "_speedSlideDown": 0}, "Chute": {"active": false}})");
+    ASSERT_NE(LoadScene(level.Json()), nullptr);
+    StepFrames(1);
+    StartGame();
+    ASSERT_TRUE(RunUntilFor([&] { return Player().GetState() == StatePlayer::Slide; }, 3.0));
+    const Quat target = math::Euler(c.target, 0.0f, 0.0f);
+    for (int frame = 0; frame < 5; ++frame) {
+      const float before = math::Angle(Player().GetTransform().Rotation(), target);
+      StepFrames(1);
+      EXPECT_NEAR(math::Angle(Player().GetTransform().Rotation(), target), 0.98f * before, 0.01f);
+    }
+    Pointer().Press();
+    StepFrames(2);
+    EXPECT_TRUE(Bool("IsSalt"));
+    Pointer().Release();
+    StepFrames(1);
+    EXPECT_FALSE(Bool("IsSalt"));
+    Pointer().Release();
+  }
+}
+
+}  // namespace
+}  // namespace salto::game

@@ -1,0 +1,92 @@
+#include "tests/support/game/GameFixture.h"
+
+#include <stdexcept>
+
+#include "engine/camera/CameraComponents.h"
+#include "engine/character/CharacterComponents.h"
+#include "engine/io/AssetCache.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/scene/Time.h"
+#include "engine/ui/UiRegistration.h"
+#include "game/level/CameraShake.h"
+#include "game/level/GameEvents.h"
+#include "game/level/GameManager.h"
+#include "game/level/LevelRegistration.h"
+#include "game/player/PlayerRegistration.h"
+#include "game/track/TrackRegistration.h"
+#include "modules/ui/UiModuleRegistration.h"
+#include "tests/support/modules/PanelDoubles.h"
+
+namespace salto::test {
+namespace {
+
+void ClearGameEvents() {
+  game::GameEvents::OnGameStart.Clear();
+  game::GameEvents::OnGameWin.Clear();
+  game::GameEvents::OnGameLose.Clear();
+  game::GameEvents::OnRestartGame.Clear();
+}
+
+}  // namespace
+
+GameFixture::GameFixture() {
+  RegisterPhysicsComponents();
+  RegisterRenderComponents();
+  RegisterCameraComponents();
+  RegisterCharacterComponents();
+  ui::RegisterUiComponents();
+  modules::ui::RegisterUiModuleComponents();
+  game::RegisterGameLevelComponents();
+  game::RegisterGamePlayerComponents();
+  game::RegisterGameTrackComponents();
+  RegisterPanelDoubles();
+  PanelJournal().clear();
+  ClearGameEvents();
+  // The tuning record is shared process-wide; every test starts from the file's values.
+  AssetCache::Clear();
+  game::GameManager::Instance.Reset();
+  game::CameraShake::Instance.Reset();
+
+  _world = &GetEngine().AddSubsystem<PhysicsWorld>();
+  GetEngine().GetTime().fixedDeltaTime = kStep;
+  SetFrameStep(1.0f / 60.0f);
+  _winSubscription = game::GameEvents::OnGameWin.Subscribe([this] { _wins.push_back(Time::GameTime()); });
+  _loseSubscription = game::GameEvents::OnGameLose.Subscribe([this] { _losses.push_back(Time::GameTime()); });
+}
+
+GameFixture::~GameFixture() {
+  Engine& engine = GetEngine();
+  for (Scene* scene : engine.LoadedScenes()) engine.UnloadSceneNow(scene);
+  engine.UnloadSceneNow(&engine.PersistentScene());
+  ClearGameEvents();
+  AssetCache::Clear();
+}
+
+game::PlayerSettings& GameFixture::Settings() {
+  game::GameManager* manager = game::GameManager::Instance.Get();
+  if (manager == nullptr || !manager->PlayerSettings()) Fail("(game manager)", "is missing or holds no tuning record");
+  return *manager->PlayerSettings();
+}
+
+void GameFixture::StartGame() { game::GameEvents::OnGameStart.Raise(); }
+
+SceneObject& GameFixture::Object(std::string_view path) {
+  SceneObject* object = Find(path);
+  if (object == nullptr) Fail(path, "is not in any loaded scene");
+  return *object;
+}
+
+int GameFixture::CountLog(std::string_view text) const {
+  int count = 0;
+  for (const std::string& line : const_cast<GameFixture*>(this)->GetLog().PlainTexts()) count += line == text ? 1 : 0;
+  return count;
+}
+
+void GameFixture::Fail(std::string_view path, std::string_view what) {
+  const std::string text = "the object " + std::string(path) + " " + std::string(what);
+  ADD_FAILURE() << text;
+  throw std::runtime_error(text);
+}
+
+}  // namespace salto::test
