@@ -1,6 +1,7 @@
 #include "app/Registration.h"
 
 #include "engine/camera/CameraComponents.h"
+#include "engine/character/CharacterComponents.h"
 #include "engine/io/ComponentRegistry.h"
 #include "engine/render/RenderComponents.h"
 #ifdef SALTO_HAS_UI
@@ -23,6 +24,12 @@
 #include "game/level/LevelRegistration.h"
 #include "game/screens/ScreenRegistration.h"
 #include "game/sequences/SequenceRegistration.h"
+#include "game/services/ServiceRegistration.h"
+#include "game/player/PlayerRegistration.h"
+#include "game/track/TrackRegistration.h"
+#endif
+#ifdef SALTO_HAS_DEVTOOLS
+#include "devtools/DevtoolsRegistration.h"
 #endif
 #ifdef SALTO_HAS_EXAMPLES
 #include "examples/ExampleRegistration.h"
@@ -34,6 +41,7 @@ void RegisterAllComponents() {
   RegisterEngineComponents();
   RegisterRenderComponents();
   RegisterCameraComponents();
+  RegisterCharacterComponents();  // with the physics types a ragdoll is made of
 #ifdef SALTO_HAS_UI
   ui::RegisterUiComponents();
 #endif
@@ -53,6 +61,12 @@ void RegisterAllComponents() {
   game::RegisterGameLevelComponents();
   game::RegisterScreenComponents();
   game::RegisterSequenceComponents();
+  game::RegisterServiceComponents();
+  game::RegisterGamePlayerComponents();
+  game::RegisterGameTrackComponents();
+#endif
+#ifdef SALTO_HAS_DEVTOOLS
+  devtools::RegisterDevtoolsComponents();
 #endif
 #ifdef SALTO_HAS_EXAMPLES
   UIExample::RegisterExampleComponents();

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 
 namespace salto::app {
@@ -19,10 +20,22 @@ std::optional<RunOptions> ParseCommandLine(int argc, char** argv, int& exitCode)
   cli.add_option("--assets", options.assetsDir, "folder of the game's data files");
   cli.add_option("--screenshot", options.screenshot,
                  "write the last drawn frame (see --frames) as a PNG file; needs a display");
+  cli.add_flag("--autoplay{play}", options.autoplay,
+               "let the autopilot play (--autoplay=idle: a player who taps through the screens but never holds)")
+      ->check(CLI::IsMember({"play", "idle"}));
+  cli.add_option("--levels", options.levels, "levels the autopilot plays before it quits (default: each level once)")
+      ->check(CLI::NonNegativeNumber);
+  cli.add_option("--record", options.record, "write the pointer input of every frame to FILE");
+  cli.add_option("--replay", options.replay, "play the pointer input recorded in FILE back (the identical run)");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     exitCode = cli.exit(e);
+    return std::nullopt;
+  }
+  if (!options.replay.empty() && !options.autoplay.empty()) {
+    std::fprintf(stderr, "salto: --replay and --autoplay both give the input; choose one\n");
+    exitCode = 2;
     return std::nullopt;
   }
   return options;

@@ -16,6 +16,10 @@ struct RunOptions {
   std::string dataDir;      ///< empty: the user's data folder
   std::string assetsDir;    ///< empty: the assets folder the binary was built with
   std::string screenshot;   ///< empty: none; else the PNG file that receives the last frame
+  std::string autoplay;     ///< empty: a person plays; "play": the autopilot; "idle": a player who never holds
+  int levels = -1;          ///< levels the autopilot plays before quitting; -1: each level of the build once
+  std::string record;       ///< empty: none; else the file that receives every frame's pointer input
+  std::string replay;       ///< empty: none; else a recording whose input replaces the player's
 };
 
 /// Parses the command line. Returns nullopt with `exitCode` set when the program should

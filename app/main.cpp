@@ -10,7 +10,9 @@
 #include "app/RunOptions.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputRecording.h"
 #include "engine/io/FileSceneSource.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/FrameClock.h"
@@ -19,6 +21,9 @@
 #include "engine/render/Window.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Scene.h"
+#include "game/player/PlayerHandler.h"
+#include "game/screens/SoundToggle.h"
+#include "tools/autopilot/Autopilot.h"
 
 namespace {
 
@@ -44,6 +49,84 @@ bool HasDisplay() {
   return (display != nullptr && *display != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
+/// Where the pointer comes from: the window (or nothing, headless), the autopilot or a
+/// replay, optionally recorded to a file on the way.
+struct InputChain {
+  std::unique_ptr<salto::autopilot::Autopilot> pilot;
+  std::unique_ptr<salto::InputReplay> replay;
+  std::unique_ptr<salto::InputRecorder> recorder;
+  salto::InputSource* source = nullptr;
+};
+
+std::optional<InputChain> MakeInput(salto::InputSource* window, const salto::app::RunOptions& options, int levels,
+                                    float frameStep) {
+  using namespace salto;
+  InputChain chain;
+  chain.source = window;
+  if (!options.replay.empty()) {
+    Result<std::unique_ptr<InputReplay>> replay = InputReplay::Open(options.replay);
+    if (!replay) {
+      std::fprintf(stderr, "salto: %s\n", replay.GetError().ToString().c_str());
+      return std::nullopt;
+    }
+    chain.replay = std::move(replay).Value();
+    chain.source = chain.replay.get();
+  }
+  if (!options.autoplay.empty()) {
+    const auto mode = options.autoplay == "idle" ? autopilot::Mode::Idle : autopilot::Mode::Play;
+    chain.pilot = std::make_unique<autopilot::Autopilot>(mode, levels);
+    chain.pilot->verbose = std::getenv("SALTO_AUTOPILOT_VERBOSE") != nullptr;
+    chain.pilot->onLevel = [](const autopilot::LevelResult& result) {
+      std::printf("%s\n", autopilot::Autopilot::Describe(result).c_str());
+      std::fflush(stdout);
+    };
+    chain.source = chain.pilot.get();
+  }
+  if (!options.record.empty()) {
+    Result<std::unique_ptr<InputRecorder>> recorder = InputRecorder::Open(options.record, chain.source, frameStep);
+    if (!recorder) {
+      std::fprintf(stderr, "salto: %s\n", recorder.GetError().ToString().c_str());
+      return std::nullopt;
+    }
+    chain.recorder = std::move(recorder).Value();
+    chain.source = chain.recorder.get();
+  }
+  return chain;
+}
+
+/// The autopilot's summary, and (for recordings and replays) where the run ended, to the
+/// last bit, so two runs can be compared.
+void PrintRunEnd(const salto::Engine& engine, const InputChain& input) {
+  using namespace salto;
+  if (input.pilot) {
+    int won = 0;
+    std::int64_t coins = 0;
+    double seconds = 0.0;
+    for (const auto& result : input.pilot->Results()) {
+      won += result.won ? 1 : 0;
+      coins += result.coins;
+      seconds += result.seconds;
+    }
+    const int played = static_cast<int>(input.pilot->Results().size());
+    std::printf("autoplay: %d levels, %d won, %d lost, coins +%lld, %.1f s of play\n", played, won, played - won,
+                static_cast<long long>(coins), seconds);
+  }
+  if (input.recorder || input.replay) {
+    if (auto* player = engine.FindComponent<game::PlayerHandler>(true)) {
+      const Vec3 p = player->GetTransform().Position();
+      std::printf("end: frame %lld, state %d, position %a %a %a\n", static_cast<long long>(engine.GetTime().frameCount),
+                  static_cast<int>(player->GetState()), static_cast<double>(p.x), static_cast<double>(p.y),
+                  static_cast<double>(p.z));
+    } else {
+      std::printf("end: frame %lld, no player\n", static_cast<long long>(engine.GetTime().frameCount));
+    }
+  }
+}
+
+int LevelsToPlay(const salto::FileSceneSource& source, const salto::app::RunOptions& options) {
+  return options.levels >= 0 ? options.levels : std::max(0, source.SceneCount() - 1);
+}
+
 bool LoadFirstScene(salto::Engine& engine, const salto::app::RunOptions& options) {
   using namespace salto;
   const SceneKey key = options.scene.empty() ? SceneKey::ByIndex(0) : app::SceneKeyFromText(options.scene);
@@ -67,10 +150,14 @@ int RunWindowed(salto::Window& window, salto::FileSceneSource& source, const sal
     std::fprintf(stderr, "salto: cannot draw: %s\n", device.GetError().ToString().c_str());
     return 1;
   }
+  std::optional<InputChain> input = MakeInput(&window.Input(), options, LevelsToPlay(source, options), options.frameStep);
+  if (!input) return 1;
   Engine engine;
   engine.SetSceneSource(&source);
-  engine.AddSubsystem<Input>().SetSource(&window.Input());
+  engine.AddSubsystem<Input>().SetSource(input->source);
   RenderSystem& renderer = engine.AddSubsystem<RenderSystem>(std::move(device.Value()));
+  engine.AddSubsystem<AudioSystem>(true);
+  game::SoundToggle::ApplyStoredSetting();
   if (!LoadFirstScene(engine, options)) return 1;
 
   const bool screenshot = !options.screenshot.empty();
@@ -101,6 +188,7 @@ int RunWindowed(salto::Window& window, salto::FileSceneSource& source, const sal
     window.Present();
     ++drawn;
     if (frames >= 0 && drawn >= frames) break;
+    if (input->replay && input->replay->Finished()) break;
 
     const int target = engine.GetTime().targetFrameRate;
     if (target > 0 && !screenshot) {
@@ -111,6 +199,7 @@ int RunWindowed(salto::Window& window, salto::FileSceneSource& source, const sal
   }
   std::printf("ran %d frames (%.2f s of game time)\n", static_cast<int>(engine.GetTime().frameCount),
               engine.GetTime().gameTime);
+  PrintRunEnd(engine, *input);
   if (screenshot) {
     if (!renderer.ScreenshotTaken() || !renderer.ScreenshotStatus()) {
       std::fprintf(stderr, "salto: no screenshot was written to %s\n", options.screenshot.c_str());
@@ -123,16 +212,26 @@ int RunWindowed(salto::Window& window, salto::FileSceneSource& source, const sal
 
 int RunHeadless(salto::FileSceneSource& source, const salto::app::RunOptions& options) {
   using namespace salto;
+  const int levels = LevelsToPlay(source, options);
+  std::optional<InputChain> input = MakeInput(nullptr, options, levels, options.frameStep);
+  if (!input) return 1;
+  // A replay runs at the frame step it was recorded with, for as many frames.
+  const float step = input->replay ? input->replay->FrameStep() : options.frameStep;
   Engine engine;
   engine.SetSceneSource(&source);
-  engine.AddSubsystem<Input>();
+  engine.AddSubsystem<Input>().SetSource(input->source);
   // The null device: every component behaves as with a window, nothing is drawn.
   engine.AddSubsystem<RenderSystem>();
+  engine.AddSubsystem<AudioSystem>(false);
   if (!LoadFirstScene(engine, options)) return 1;
-  const int frames = options.frames >= 0 ? options.frames : 180;
-  for (int i = 0; i < frames && !Application::QuitRequested(); ++i) engine.RunFrame(options.frameStep);
-  std::printf("ran %d frames (%.2f s of game time)\n", static_cast<int>(engine.GetTime().frameCount),
+  long long frames = options.frames >= 0 ? options.frames : 180;
+  if (options.frames < 0 && input->replay) frames = input->replay->TotalFrames();
+  // The autopilot quits when its levels are done; the cap only stops a run that cannot end.
+  if (options.frames < 0 && input->pilot) frames = static_cast<long long>((levels + 1) * 240.0 / step);
+  for (long long i = 0; i < frames && !Application::QuitRequested(); ++i) engine.RunFrame(step);
+  std::printf("ran %lld frames (%.2f s of game time)\n", static_cast<long long>(engine.GetTime().frameCount),
               engine.GetTime().gameTime);
+  PrintRunEnd(engine, *input);
   return 0;
 }
 

@@ -38,7 +38,14 @@ Result<std::unique_ptr<InputRecorder>> InputRecorder::Open(const std::filesystem
 
 InputRecorder::InputRecorder(std::ofstream out, InputSource* inner) : _out(std::move(out)), _inner(inner) {}
 
-InputRecorder::~InputRecorder() { Flush(); }
+InputRecorder::~InputRecorder() { Close(); }
+
+void InputRecorder::Close() {
+  if (_closed) return;
+  _closed = true;
+  _out << "end " << _frame << '\n';
+  Flush();
+}
 
 void InputRecorder::Flush() { _out.flush(); }
 
@@ -77,6 +84,12 @@ Result<std::unique_ptr<InputReplay>> InputReplay::Open(const std::filesystem::pa
   while (std::getline(in, line)) {
     ++number;
     if (line.empty()) continue;
+    if (line.rfind("end ", 0) == 0) {
+      std::istringstream trailer(line.substr(4));
+      trailer >> replay->_totalFrames;
+      if (!trailer || replay->_totalFrames < lastFrame) return fail("expected \"end <frames>\" after the last frame");
+      continue;
+    }
     std::istringstream fields(line);
     Line entry{};
     int held = 0, pressed = 0, released = 0;

@@ -7,6 +7,7 @@
 //   salto-input 1
 //   frame-step <seconds>
 //   <frame> <held 0|1> <pressed 0|1> <released 0|1> <x> <y> <keys held, hex> <keys pressed, hex>
+//   end <frames>                      (written when the recording is closed)
 // Frames count from 1 (the first sampled frame). A frame without a line repeats the
 // previous frame's held state and position, with no press, release or key press.
 // Floats are written with 9 significant digits, which read back bit for bit.
@@ -32,6 +33,8 @@ class InputRecorder final : public InputSource {
   InputSample Sample() override;
   /// Writes what is buffered; also done by the destructor.
   void Flush();
+  /// Writes the closing line with the number of frames recorded; the destructor does it too.
+  void Close();
   ~InputRecorder() override;
 
  private:
@@ -42,6 +45,7 @@ class InputRecorder final : public InputSource {
   std::int64_t _frame = 0;
   InputSample _previous;
   bool _hasPrevious = false;
+  bool _closed = false;
 };
 
 /// Plays a recorded file back, one sample per frame.
@@ -54,8 +58,10 @@ class InputReplay final : public InputSource {
   float FrameStep() const { return _frameStep; }
   /// The last frame that has a line in the file.
   std::int64_t LastFrame() const { return _lines.empty() ? 0 : _lines.back().frame; }
+  /// Frames the recorded run lasted (its closing line), or the last frame with a line.
+  std::int64_t TotalFrames() const { return _totalFrames > 0 ? _totalFrames : LastFrame(); }
   /// True once every recorded frame has been played.
-  bool Finished() const { return _next >= _lines.size() && _frame >= LastFrame(); }
+  bool Finished() const { return _frame >= TotalFrames(); }
 
  private:
   struct Line {
@@ -65,6 +71,7 @@ class InputReplay final : public InputSource {
   std::vector<Line> _lines;
   std::size_t _next = 0;
   std::int64_t _frame = 0;
+  std::int64_t _totalFrames = 0;
   InputSample _current;
   float _frameStep = 1.0f / 60.0f;
 };

@@ -1,0 +1,74 @@
+// The autopilot's model of the air spin, checked against the rules it follows.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tools/autopilot/SpinPlanner.h"
+
+namespace salto::autopilot {
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+SpinState Resting() {
+  SpinState s;
+  s.frameStep = kDt;
+  return s;
+}
+
+TEST(SpinPlannerTest, PredictionFollowsTheSpinRules) {
+  struct Case {
+    const char* name;
+    SpinState state;
+    int frames;
+    int holdFrames;
+    float expected;
+    float tolerance;
+  };
+  SpinState afterBar = Resting();
+  afterBar.currentFactor = -6.25f;
+  afterBar.lockLeft = 0.5f;
+  SpinState afterSlide = Resting();
+  afterSlide.currentFactor = 0.0f;
+  const Case cases[] = {
+      {"untouched: 200 °/s", Resting(), 60, 0, WrapDegrees(200.0f), 0.01f},
+      // The press frame keeps the resting rate; the blend reaches 450 °/s within frames.
+      {"held a second: almost 450 °/s", Resting(), 60, 60, WrapDegrees(445.0f), 5.0f},
+      {"after a bar, locked: −62.5 °/s", afterBar, 30, 30, -31.25f, 0.01f},
+      {"after a slide, untouched: no spin", afterSlide, 60, 0, 0.0f, 0.0f},
+      {"after a slide, a tap sets the resting rate", afterSlide, 61, 1, WrapDegrees(200.0f), 0.01f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NEAR(PredictPitch(c.state, c.frames, c.holdFrames), c.expected, c.tolerance);
+  }
+}
+
+TEST(SpinPlannerTest, BestPlanLandsUprightWhenAHoldCanDoIt) {
+  // 1.2 s of flight: untouched she arrives at 240° (head down); a hold of about 0.48 s
+  // adds the missing 120°.
+  const SpinPlan plan = BestPlan(Resting(), 72);
+  EXPECT_NEAR(plan.arrivalPitch, 0.0f, 5.0f);
+  EXPECT_NEAR(plan.holdFrames * kDt, 0.48f, 0.05f);
+}
+
+TEST(SpinPlannerTest, BestPlanLeavesAGoodFlightAloneAndOtherwiseGetsAsCloseAsItCan) {
+  // 1.8 s untouched is exactly one turn: no hold.
+  EXPECT_EQ(BestPlan(Resting(), 108).holdFrames, 0);
+  // 0.3 s cannot reach a full turn (at most 135°): the closest is not to hold at all
+  // (60°), not a partial hold.
+  const SpinPlan shortFlight = BestPlan(Resting(), 18);
+  EXPECT_EQ(shortFlight.holdFrames, 0);
+  EXPECT_NEAR(shortFlight.arrivalPitch, 60.0f, 0.5f);
+}
+
+TEST(SpinPlannerTest, WrapKeepsAnglesInAHalfOpenTurn) {
+  EXPECT_FLOAT_EQ(WrapDegrees(540.0f), 180.0f);
+  EXPECT_FLOAT_EQ(WrapDegrees(-180.0f), 180.0f);
+  EXPECT_FLOAT_EQ(WrapDegrees(-190.0f), 170.0f);
+  EXPECT_FLOAT_EQ(WrapDegrees(725.0f), 5.0f);
+}
+
+}  // namespace
+}  // namespace salto::autopilot

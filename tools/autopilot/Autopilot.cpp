@@ -1,0 +1,379 @@
+#include "tools/autopilot/Autopilot.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Time.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "game/level/GameEvents.h"
+#include "game/level/GameManager.h"
+#include "game/level/PanelId.h"
+#include "game/player/JumpPhysics.h"
+#include "game/player/PlayerHandler.h"
+#include "game/screens/ConsentPanel.h"
+#include "game/track/IFinish.h"
+#include "game/track/IObstacle.h"
+#include "game/track/JumpObstacle.h"
+#include "game/track/TorusObstacle.h"
+#include "modules/saves/Saves.h"
+#include "modules/ui/UI.h"
+
+namespace salto::autopilot {
+namespace {
+
+constexpr int kMenuCooldownFrames = 20;
+
+/// Nose-down rotation about her own x axis, from her forward axis.
+float PitchOf(const Transform& transform) {
+  const Vec3 f = transform.Forward();
+  return std::atan2(-f.y, f.z) * math::kRadToDeg;
+}
+
+/// The centre of a UI element in window pixels, if it is showing.
+std::optional<Vec2> CentreOf(const SceneObject* object) {
+  if (object == nullptr || !object->ActiveInHierarchy()) return std::nullopt;
+  const auto* rect = object->GetComponent<ui::RectTransform>();
+  if (rect == nullptr) return std::nullopt;
+  const auto corners = rect->GetWorldCorners();
+  return Vec2((corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f);
+}
+
+/// The first showing button below `root` whose object has that name ("" for any).
+const SceneObject* FindButton(const SceneObject& root, std::string_view name) {
+  for (ui::Button* button : root.GetComponentsInChildren<ui::Button>()) {
+    const SceneObject& object = button->GetSceneObject();
+    if (name.empty() || object.Name() == name) return &object;
+  }
+  return nullptr;
+}
+
+const SceneObject* PanelObject(std::int32_t id) {
+  modules::ui::UI* ui = modules::ui::UI::Instance.Get();
+  if (ui == nullptr) return nullptr;
+  for (const auto& panel : ui->Panels()) {
+    if (panel.Id() == id && panel.IsAlive()) return panel.Object();
+  }
+  return nullptr;
+}
+
+/// The tuning record of the level being played.
+const game::PlayerSettings* Settings() {
+  game::GameManager* manager = game::GameManager::Instance.Get();
+  return manager != nullptr ? manager->PlayerSettings().get() : nullptr;
+}
+
+}  // namespace
+
+Autopilot::Autopilot(Mode mode, int levels) : _mode(mode), _levels(levels) {
+  _subscriptions[0] = game::GameEvents::OnGameStart.Subscribe([this] { OnGameStart(); });
+  _subscriptions[1] = game::GameEvents::OnGameWin.Subscribe([this] { OnGameEnd(true); });
+  _subscriptions[2] = game::GameEvents::OnGameLose.Subscribe([this] { OnGameEnd(false); });
+}
+
+Autopilot::~Autopilot() {
+  game::GameEvents::OnGameStart.Unsubscribe(_subscriptions[0]);
+  game::GameEvents::OnGameWin.Unsubscribe(_subscriptions[1]);
+  game::GameEvents::OnGameLose.Unsubscribe(_subscriptions[2]);
+}
+
+std::string Autopilot::Describe(const LevelResult& r) {
+  std::string line = fmt::format("level {} ({}): {} in {:.1f} s, coins +{}", r.number, r.scene, r.won ? "won" : "lost",
+                                 r.seconds, r.coins);
+  if (!r.won && !r.cause.empty()) line += " (" + r.cause + ")";
+  return line;
+}
+
+void Autopilot::OnGameStart() {
+  _phase = Phase::Playing;
+  _current = {};
+  _current.number = static_cast<int>(_results.size()) + 1;
+  if (Scene* scene = Engine::Get().ActiveScene()) {
+    _current.scene = scene->Name();
+    _current.buildIndex = scene->BuildIndex();
+  }
+  _coinsAtStart = modules::saves::Saves::SoftCurrency().Value();
+  _startTime = Time::GameTime();
+  _lastState = -1;
+  _barLaunchTime = -1.0;
+}
+
+void Autopilot::OnGameEnd(bool won) {
+  if (_phase != Phase::Playing) return;  // a second event of the same level
+  _current.won = won;
+  _current.seconds = Time::GameTime() - _startTime;
+  _phase = Phase::Result;
+}
+
+void Autopilot::FinishLevel() {
+  _current.coins = static_cast<std::int32_t>(static_cast<std::uint32_t>(modules::saves::Saves::SoftCurrency().Value()) -
+                                             static_cast<std::uint32_t>(_coinsAtStart));
+  _results.push_back(_current);
+  if (onLevel) onLevel(_current);
+  _phase = Phase::Menus;
+  if (_levels > 0 && static_cast<int>(_results.size()) >= _levels) Application::Quit();
+}
+
+bool Autopilot::TapScreen() {
+  if (_tapCooldown > 0) return false;
+  // Consent first: it covers everything until it is accepted.
+  if (auto* consent = Engine::Get().FindComponent<game::ConsentPanel>()) {
+    if (auto at = CentreOf(FindButton(consent->GetSceneObject(), "Accept"))) {
+      _tapAt = *at;
+      return true;
+    }
+  }
+  modules::ui::UI* ui = modules::ui::UI::Instance.Get();
+  if (ui == nullptr) return false;
+  const std::int32_t current = ui->CurrentPanelId();
+  const SceneObject* panel = PanelObject(current);
+  if (panel == nullptr || !panel->ActiveInHierarchy()) return false;
+  std::optional<Vec2> target;
+  switch (static_cast<game::PanelId>(current)) {
+    case game::PanelId::StartPanel:
+      target = CentreOf(FindButton(*panel, "TapAnywhere"));
+      break;
+    case game::PanelId::WinPanel:
+      // Take the reward (a player would), then continue.
+      if (!(target = CentreOf(FindButton(*panel, "Reward")))) target = CentreOf(FindButton(*panel, "Continue"));
+      if (target && FindButton(*panel, "Reward") == nullptr && _phase == Phase::Result) FinishLevel();
+      break;
+    case game::PanelId::LosePanel:
+      target = CentreOf(FindButton(*panel, "Restart"));
+      if (target && _phase == Phase::Result) FinishLevel();
+      break;
+    default:
+      break;
+  }
+  if (!target) return false;
+  _tapAt = *target;
+  return true;
+}
+
+namespace {
+
+/// The volumes whose entry depends on her posture: ramps, bars, pipes, slides and finish
+/// zones (rings are passed on the way and do not care).
+std::vector<DebugShape> PostureVolumes(PhysicsWorld& world) {
+  std::vector<DebugShape> volumes;
+  for (const DebugShape& shape : world.DebugShapes()) {
+    if (!shape.isTrigger || !shape.enabled) continue;
+    const Collider* collider = shape.collider.Get();
+    if (collider == nullptr) continue;
+    const SceneObject& object = collider->GetSceneObject();
+    if (object.GetComponent<game::TorusObstacle>() != nullptr) continue;
+    if (object.GetComponent<game::IObstacle>() == nullptr && object.GetComponent<game::IFinish>() == nullptr) continue;
+    volumes.push_back(shape);
+  }
+  return volumes;
+}
+
+/// True when `point` lies within `margin` of the volume.
+bool Inside(const DebugShape& shape, const Vec3& point, float margin) {
+  const Vec3 local = glm::inverse(shape.rotation) * (point - shape.position);
+  switch (shape.kind) {
+    case ShapeKind::Box: {
+      const Vec3 half = shape.size * 0.5f + Vec3(margin);
+      return std::abs(local.x) <= half.x && std::abs(local.y) <= half.y && std::abs(local.z) <= half.z;
+    }
+    case ShapeKind::Sphere:
+      return glm::length(local) <= shape.radius + margin;
+    case ShapeKind::Capsule: {
+      Vec3 axis(0.0f);
+      axis[shape.axis] = 1.0f;
+      const float half = std::max(0.0f, shape.height * 0.5f - shape.radius);
+      const float along = std::clamp(glm::dot(local, axis), -half, half);
+      return glm::length(local - axis * along) <= shape.radius + margin;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::optional<float> Autopilot::ArrivalSeconds() const {
+  auto* player = Engine::Get().FindComponent<game::PlayerHandler>();
+  PhysicsWorld* world = PhysicsWorld::Find();
+  RigidBody* body = player != nullptr ? player->GetRigidbody() : nullptr;
+  if (player == nullptr || world == nullptr || body == nullptr) return std::nullopt;
+  const Vec3 position = player->GetTransform().Position();
+  const float g = std::abs(world->Gravity().y);
+  auto* arc = dynamic_cast<game::JumpPhysics*>(player->GetJumpBehavior());
+  const bool onArc = arc != nullptr && arc->IsJump() && arc->Ds() > 0.0f && arc->Speed() > 0.0f;
+
+  // Her path from now on: along the arc while it lasts, then falling with the speed it
+  // leaves her, or falling from where she is when there is no arc.
+  const float dt = std::max(Engine::Get().GetTime().deltaTime, 1e-3f);
+  float covered = 0.0f;
+  if (onArc) {
+    Vec3 flat = position - arc->StartPos();
+    flat.y = 0.0f;
+    covered = glm::length(flat);
+  }
+  auto pathAt = [&](float t) -> Vec3 {
+    if (onArc) {
+      const float distance = covered + arc->Speed() * t;
+      const float z = distance / arc->Ds();
+      Vec3 p = arc->StartPos() + arc->DirXZ() * distance;
+      if (z <= 1.0f) {
+        p.y = arc->TargetY(z);
+        return p;
+      }
+      // Past the end: the last step's speed, then gravity.
+      const float tEnd = (arc->Ds() - covered) / arc->Speed();
+      const float h = 1e-3f;
+      const float vy = (arc->TargetY(1.0f) - arc->TargetY(1.0f - h)) / (h * arc->Ds() / arc->Speed());
+      const float after = t - std::max(tEnd, 0.0f);
+      p.y = arc->TargetY(1.0f) + vy * after - 0.5f * g * after * after;
+      return p;
+    }
+    const Vec3 v = body->Velocity();
+    return position + v * t + Vec3(0.0f, -0.5f * g * t * t, 0.0f);
+  };
+
+  // Her body capsule sits above the hips; count her as arriving when its centre comes
+  // within a body's half-width of a volume she is not already inside.
+  const Vec3 centreOffset = player->GetTransform().Up() * 0.7f;
+  constexpr float kMargin = 0.6f;
+  std::vector<DebugShape> volumes = PostureVolumes(*world);
+  std::erase_if(volumes, [&](const DebugShape& v) { return Inside(v, position + centreOffset, kMargin); });
+  for (int frame = 1; frame * dt <= 6.0f; ++frame) {
+    const float t = frame * dt;
+    const Vec3 centre = pathAt(t) + centreOffset;
+    for (const DebugShape& v : volumes) {
+      if (Inside(v, centre, kMargin)) return t;
+    }
+  }
+  // Nothing ahead on her path: the arc's end, or the track below.
+  if (onArc) return std::max(0.0f, arc->Ds() - covered) / arc->Speed();
+  std::uint32_t mask = ~0u;
+  if (auto track = world->Layers().Find("Track")) mask = 1u << *track;
+  const auto hit = world->Raycast(position, Vec3(0, -1, 0), 60.0f, mask);
+  if (!hit) return std::nullopt;
+  const float vy = body->Velocity().y;
+  if (!(g > 0.0f)) return vy < 0.0f ? hit->distance / -vy : std::optional<float>();
+  return (vy + std::sqrt(vy * vy + 2.0f * g * hit->distance)) / g;
+}
+
+void Autopilot::Play(InputSample& sample) {
+  auto* player = Engine::Get().FindComponent<game::PlayerHandler>();
+  if (player == nullptr) return;
+  const auto state = player->GetState();
+  const double now = Time::GameTime();
+  if (_lastState == static_cast<int>(game::StatePlayer::RotateHorizontal) && state == game::StatePlayer::Jump) {
+    _barLaunchTime = now - Engine::Get().GetTime().deltaTime;  // the tap landed in the previous frame
+  }
+  if (verbose && _lastState != static_cast<int>(state)) {
+    LogInfo("autopilot: {:.2f} s: state {} at {}, pitch {:.0f}", now - _startTime, static_cast<int>(state),
+            math::ToString(player->GetTransform().Position()), PitchOf(player->GetTransform()));
+  }
+  _lastState = static_cast<int>(state);
+  if (_mode == Mode::Idle) return;
+
+  if (state == game::StatePlayer::RotateHorizontal) {
+    PlanBar(sample);
+    return;
+  }
+  if (state != game::StatePlayer::Jump) return;
+  const std::optional<float> arrival = ArrivalSeconds();
+  if (!arrival) return;
+  const game::PlayerSettings* settings = Settings();
+  if (settings == nullptr) return;
+  SpinState spin;
+  spin.pitch = PitchOf(player->GetTransform());
+  spin.currentFactor = player->CurrentSpeedRotate();
+  spin.restingFactor = player->DefaultSpeedRotate();
+  spin.heldFactor = settings->SpeedRotate();
+  spin.tapDelay = settings->TapDelay();
+  spin.frameStep = std::max(Engine::Get().GetTime().deltaTime, 1e-4f);
+  spin.lockLeft = _barLaunchTime >= 0.0 ? std::max(0.0f, static_cast<float>(0.5 - (now - _barLaunchTime))) : 0.0f;
+  spin.holding = _held;
+  spin.heldFor = static_cast<float>(now - _heldSince);
+  const int frames = static_cast<int>(std::ceil(*arrival / spin.frameStep));
+  const SpinPlan plan = BestPlan(spin, frames);
+  sample.pointerHeld = plan.holdFrames > 0;
+  if (verbose && sample.pointerHeld != _held) {
+    LogInfo("autopilot: {:.2f} s: {} (pitch {:.0f}, arrival in {:.2f} s, plan {} frames → {:.0f})", now - _startTime,
+            sample.pointerHeld ? "hold" : "let go", spin.pitch, *arrival, plan.holdFrames, plan.arrivalPitch);
+  }
+}
+
+void Autopilot::PlanBar(InputSample& sample) {
+  // She swings nose-up about the bar. A tap lets go while −0.91 < d < 0.855 with her nose
+  // above the horizon, i.e. a pitch between about −155° and −31°. Let go where the flight
+  // that follows can still be brought in upright: try the pitches of the window and tap
+  // at the first that the planner can land.
+  auto* player = Engine::Get().FindComponent<game::PlayerHandler>();
+  game::JumpObstacle* bar = player != nullptr ? player->GetJumpObstacle() : nullptr;
+  if (player == nullptr || bar == nullptr || _tapCooldown > 0) return;
+  const float pitch = PitchOf(player->GetTransform());
+  if (!(pitch < -40.0f && pitch > -145.0f)) return;
+  Transform* destination = bar->Destination();
+  if (destination == nullptr || !(bar->SpeedJump() > 0.0f)) return;
+  Vec3 flight = destination->Position() - player->GetTransform().Position();
+  flight.x = 0.0f;  // a bar launch keeps her x
+  flight.y = 0.0f;
+  const float seconds = glm::length(flight) / bar->SpeedJump();
+  const game::PlayerSettings* settings = Settings();
+  if (settings == nullptr) return;
+  SpinState spin;
+  spin.pitch = pitch;
+  spin.currentFactor = settings->SpeedRotateHorizontal() * 0.25f;
+  spin.restingFactor = player->DefaultSpeedRotate();
+  spin.heldFactor = settings->SpeedRotate();
+  spin.tapDelay = settings->TapDelay();
+  spin.frameStep = std::max(Engine::Get().GetTime().deltaTime, 1e-4f);
+  spin.lockLeft = 0.5f;
+  const int frames = static_cast<int>(std::ceil(seconds / spin.frameStep));
+  const SpinPlan plan = BestPlan(spin, frames);
+  if (std::abs(plan.arrivalPitch) > 25.0f) return;  // wait for a better moment in the swing
+  if (verbose) LogInfo("autopilot: let go of the bar at pitch {:.0f} (flight {:.2f} s → {:.0f})", pitch, seconds, plan.arrivalPitch);
+  sample.pointerPressed = true;
+  sample.pointerReleased = true;
+  sample.pointerPosition = Vec2(270, 480);
+  _tapCooldown = 5;
+}
+
+InputSample Autopilot::Sample() {
+  InputSample sample;
+  if (_tapCooldown > 0) --_tapCooldown;
+  if (Scene* scene = Engine::Get().ActiveScene(); scene != nullptr && scene->Serial() != _sceneSerial) {
+    _sceneSerial = scene->Serial();
+    _tapCooldown = std::max(_tapCooldown, kMenuCooldownFrames);  // let the new scene settle first
+  }
+  if (_phase == Phase::Playing) {
+    if (Time::GameTime() - _startTime > levelTimeLimit) {
+      _current.won = false;
+      _current.seconds = Time::GameTime() - _startTime;
+      _current.cause = "time limit";
+      _phase = Phase::Result;
+      FinishLevel();
+      // Nothing will end this level: load the next attempt through the restart event.
+      game::GameEvents::OnRestartGame.Raise();
+    } else {
+      Play(sample);
+    }
+  } else if (TapScreen()) {
+    sample.pointerPressed = true;
+    sample.pointerReleased = true;
+    sample.pointerPosition = _tapAt;
+    _tapCooldown = kMenuCooldownFrames;
+  }
+  if (sample.pointerHeld && !_held) {
+    sample.pointerPressed = true;
+    _heldSince = Time::GameTime();
+  }
+  if (!sample.pointerHeld && _held) sample.pointerReleased = true;
+  _held = sample.pointerHeld;
+  return sample;
+}
+
+}  // namespace salto::autopilot

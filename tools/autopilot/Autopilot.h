@@ -1,0 +1,88 @@
+#pragma once
+// The built-in autopilot: an input source that plays the game without a person. It
+// accepts the consent screen, taps to play, holds and releases the pointer in the air so
+// that she arrives at the next element upright and facing forward (it knows the arcs and
+// the spin rules, see SpinPlanner.h), taps on bars when the launch leads to a good
+// landing, and continues on the win screen (after taking the reward). In idle mode it
+// plays a person who never touches the screen during play: it still accepts consent,
+// taps to play and to continue or restart, but never holds.
+//
+// For each level it reports one line, `level N (SCENE): won|lost in T s, coins +C`, and
+// asks the application to quit once `levels` levels are done.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/input/Input.h"
+#include "tools/autopilot/SpinPlanner.h"
+
+namespace salto::autopilot {
+
+enum class Mode { Play, Idle };
+
+/// The result of one level.
+struct LevelResult {
+  int number = 0;          ///< 1 for the first level played
+  int buildIndex = -1;
+  std::string scene;
+  bool won = false;
+  double seconds = 0.0;    ///< game time from the start tap to the win or lose event
+  std::int32_t coins = 0;  ///< coins added while the level was played and paid
+  std::string cause;       ///< why she died ("" when won)
+};
+
+class Autopilot final : public InputSource {
+ public:
+  /// `levels`: how many level results to play before asking to quit (0: never).
+  Autopilot(Mode mode, int levels);
+  ~Autopilot() override;
+  Autopilot(const Autopilot&) = delete;
+  Autopilot& operator=(const Autopilot&) = delete;
+
+  InputSample Sample() override;
+
+  const std::vector<LevelResult>& Results() const { return _results; }
+  /// Called with each finished level (after its coins are counted).
+  std::function<void(const LevelResult&)> onLevel;
+  /// Seconds of game time a level may take before the autopilot counts it lost (a player
+  /// who never lets go of a bar swings for ever).
+  double levelTimeLimit = 180.0;
+  /// Writes each change of her state and each decision to the log (plain level).
+  bool verbose = false;
+
+  /// The report line of one level.
+  static std::string Describe(const LevelResult& result);
+
+ private:
+  enum class Phase { Menus, Playing, Result };
+
+  void OnGameStart();
+  void OnGameEnd(bool won);
+  void FinishLevel();
+  bool TapScreen();
+  void Play(InputSample& sample);
+  std::optional<float> ArrivalSeconds() const;
+  void PlanBar(InputSample& sample);
+
+  Mode _mode;
+  int _levels;
+  Phase _phase = Phase::Menus;
+  std::vector<LevelResult> _results;
+  LevelResult _current;
+  std::int32_t _coinsAtStart = 0;
+  double _startTime = 0.0;
+  bool _held = false;        ///< what the last sample said
+  double _heldSince = 0.0;
+  bool _tapPending = false;
+  Vec2 _tapAt{0.0f};
+  int _tapCooldown = 30;     ///< frames before the next menu tap (a person needs a moment too)
+  std::uint64_t _sceneSerial = 0;  ///< the active scene seen last; a new one waits before tapping
+  int _lastState = -1;
+  double _barLaunchTime = -1.0;
+  std::uint64_t _subscriptions[3] = {0, 0, 0};
+};
+
+}  // namespace salto::autopilot

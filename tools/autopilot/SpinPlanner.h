@@ -1,0 +1,47 @@
+#pragma once
+// A model of the girl's air spin under the pointer, for the autopilot: given how she is
+// turned now, how she spins, and how long until she arrives at the next element, which
+// hold ("press now, keep holding for n frames, then let go") brings her in upright and
+// facing forward.
+//
+// The model follows the air input rules frame by frame: in each frame the physics steps
+// spin her at 10 × the spin factor degrees per second first, then the input changes the
+// factor (a press sets the resting factor; a hold longer than the tap delay blends toward
+// the held factor by min(1, frame step × 50); a release sets the resting factor; nothing
+// leaves it). Inputs during the lock after a bar launch are ignored.
+
+#include <optional>
+
+namespace salto::autopilot {
+
+/// What the planner needs to know, in degrees, seconds and spin factors.
+struct SpinState {
+  float pitch = 0.0f;             ///< nose-down rotation about her own x axis, degrees
+  float currentFactor = 20.0f;    ///< the spin factor now (she turns 10 × this °/s)
+  float restingFactor = 20.0f;    ///< what a press or a release sets
+  float heldFactor = 45.0f;       ///< what a hold blends toward
+  float tapDelay = 0.0f;          ///< seconds a hold must last before it speeds up
+  float frameStep = 1.0f / 60.0f;
+  float lockLeft = 0.0f;          ///< seconds of the bar-launch lock still to run
+  bool holding = false;           ///< the pointer is down now
+  float heldFor = 0.0f;           ///< seconds since the press that started the hold
+};
+
+/// One plan: hold for `holdFrames` frames from now (0: do not hold; if the pointer is
+/// down, let go now), and the pitch it leads to on arrival.
+struct SpinPlan {
+  int holdFrames = 0;
+  float arrivalPitch = 0.0f;  ///< degrees in (−180, 180]
+};
+
+/// The pitch after `frames` frames of following a plan that holds for `holdFrames`.
+float PredictPitch(const SpinState& state, int frames, int holdFrames);
+
+/// The plan that lands nearest to upright after `frames` frames; among equally good
+/// plans, the one that holds least.
+SpinPlan BestPlan(const SpinState& state, int frames);
+
+/// Wraps an angle to (−180, 180].
+float WrapDegrees(float degrees);
+
+}  // namespace salto::autopilot
