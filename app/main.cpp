@@ -22,6 +22,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/Scene.h"
 #include "game/player/PlayerHandler.h"
+#include "modules/saves/Saves.h"
 #include "game/screens/SoundToggle.h"
 #include "tools/autopilot/Autopilot.h"
 
@@ -121,6 +122,13 @@ void PrintRunEnd(const salto::Engine& engine, const InputChain& input) {
       std::printf("end: frame %lld, no player\n", static_cast<long long>(engine.GetTime().frameCount));
     }
   }
+}
+
+/// The stored progress: what a restart of the process starts from.
+void PrintProgress(const char* prefix) {
+  using salto::modules::saves::Saves;
+  std::printf("%sprogress: level counter %d, coins %d\n", prefix, Saves::LevelComplete().Value(),
+              Saves::SoftCurrency().Value());
 }
 
 int LevelsToPlay(const salto::FileSceneSource& source, const salto::app::RunOptions& options) {
@@ -223,6 +231,7 @@ int RunHeadless(salto::FileSceneSource& source, const salto::app::RunOptions& op
   // The null device: every component behaves as with a window, nothing is drawn.
   engine.AddSubsystem<RenderSystem>();
   engine.AddSubsystem<AudioSystem>(false);
+  PrintProgress("stored ");
   if (!LoadFirstScene(engine, options)) return 1;
   long long frames = options.frames >= 0 ? options.frames : 180;
   if (options.frames < 0 && input->replay) frames = input->replay->TotalFrames();
@@ -232,6 +241,7 @@ int RunHeadless(salto::FileSceneSource& source, const salto::app::RunOptions& op
   std::printf("ran %lld frames (%.2f s of game time)\n", static_cast<long long>(engine.GetTime().frameCount),
               engine.GetTime().gameTime);
   PrintRunEnd(engine, *input);
+  PrintProgress("");
   return 0;
 }
 

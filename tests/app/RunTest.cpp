@@ -1,0 +1,97 @@
+// The binary as players and CI use it: a recorded run replays to the last bit, and
+// progress survives a restart of the process.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "tests/support/TempDir.h"
+
+namespace salto::test {
+namespace {
+
+struct RunOutput {
+  int status = -1;
+  std::string output;
+};
+
+/// Runs salto with `arguments` (headless), collecting what it prints.
+RunOutput RunSalto(const std::string& arguments) {
+  const std::string command = std::string(SALTO_BINARY) + " --headless " + arguments + " 2>&1";
+  RunOutput run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  std::array<char, 4096> buffer{};
+  while (fgets(buffer.data(), buffer.size(), pipe) != nullptr) run.output += buffer.data();
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+/// The line that starts with `prefix`, or "".
+std::string LineStarting(const std::string& output, const std::string& prefix) {
+  std::size_t at = 0;
+  while ((at = output.find(prefix, at)) != std::string::npos) {
+    if (at == 0 || output[at - 1] == '\n') return output.substr(at, output.find('\n', at) - at);
+    ++at;
+  }
+  return {};
+}
+
+/// An assets folder whose build list is the boot scene and the small test level, sharing
+/// everything else with the shipped assets.
+class TestBuild {
+ public:
+  TestBuild() {
+    for (const auto& entry : std::filesystem::directory_iterator(SALTO_SOURCE_ASSETS)) {
+      if (entry.path().filename() == "build.json") continue;
+      std::filesystem::create_directory_symlink(entry.path(), _dir.Path() / entry.path().filename());
+    }
+    _dir.Write("build.json", R"({"scenes": ["scenes/boot.json", "scenes/tests/autopilot_probe.json"]})");
+  }
+  std::string Path() const { return _dir.Path().string(); }
+
+ private:
+  TempDir _dir{"salto-build"};
+};
+
+TEST(RunTest, ARecordedRunReplaysToTheLastBit) {
+  TestBuild build;
+  TempDir first("salto-first");
+  TempDir second("salto-second");
+  const std::string recording = (first.Path() / "run.input").string();
+  const RunOutput recorded = RunSalto("--assets " + build.Path() + " --data-dir " + first.Path().string() +
+                                " --autoplay --levels 1 --record " + recording);
+  ASSERT_EQ(recorded.status, 0) << recorded.output;
+  const std::string end = LineStarting(recorded.output, "end:");
+  ASSERT_FALSE(end.empty()) << recorded.output;
+  ASSERT_EQ(LineStarting(recorded.output, "end: frame 0"), "");
+
+  const RunOutput replayed =
+      RunSalto("--assets " + build.Path() + " --data-dir " + second.Path().string() + " --replay " + recording);
+  ASSERT_EQ(replayed.status, 0) << replayed.output;
+  EXPECT_EQ(LineStarting(replayed.output, "end:"), end) << replayed.output;
+}
+
+TEST(RunTest, ProgressSurvivesARestartOfTheProcess) {
+  TestBuild build;
+  TempDir data("salto-data");
+  const std::string common = "--assets " + build.Path() + " --data-dir " + data.Path().string() + " --autoplay";
+  // The first run accepts consent, plays one level and pays its coins (won or lost).
+  const RunOutput first = RunSalto(common + " --levels 1");
+  ASSERT_EQ(first.status, 0) << first.output;
+  ASSERT_FALSE(LineStarting(first.output, "level 1 (").empty()) << first.output;
+  const std::string progress = LineStarting(first.output, "progress:");
+  ASSERT_FALSE(progress.empty()) << first.output;
+  // The second run starts from what the first stored.
+  const RunOutput second = RunSalto(common + " --levels 0 --frames 5");
+  ASSERT_EQ(second.status, 0) << second.output;
+  EXPECT_EQ(LineStarting(second.output, "stored progress:"), "stored " + progress) << second.output;
+}
+
+}  // namespace
+}  // namespace salto::test
