@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -27,6 +28,9 @@
 #include "tools/autopilot/Autopilot.h"
 
 namespace {
+
+/// When the process began; the windowed loop reports how long the first frame took.
+std::chrono::steady_clock::time_point g_processStart;
 
 /// Counts the objects below and including `object`.
 std::size_t CountObjects(const salto::SceneObject& object) {
@@ -195,6 +199,10 @@ int RunWindowed(salto::Window& window, salto::FileSceneSource& source, const sal
     engine.RunFrame(step);
     window.Present();
     ++drawn;
+    if (drawn == 1) {
+      const auto elapsed = std::chrono::steady_clock::now() - g_processStart;
+      std::printf("first frame after %.1f ms\n", std::chrono::duration<double, std::milli>(elapsed).count());
+    }
     if (frames >= 0 && drawn >= frames) break;
     if (input->replay && input->replay->Finished()) break;
 
@@ -249,6 +257,7 @@ int RunHeadless(salto::FileSceneSource& source, const salto::app::RunOptions& op
 
 int main(int argc, char** argv) {
   using namespace salto;
+  g_processStart = std::chrono::steady_clock::now();
   int exitCode = 0;
   std::optional<app::RunOptions> options = app::ParseCommandLine(argc, argv, exitCode);
   if (!options) return exitCode;

@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
 #include "engine/core/Log.h"
 #include "engine/io/AssetCache.h"
@@ -15,8 +17,36 @@ namespace {
 constexpr std::size_t kQueueAheadSamples = SoundClip::kSampleRate / 15;
 }  // namespace
 
+namespace {
+
+/// False on a machine with no sound hardware and no sound server to talk to (a build
+/// machine, a container): asking the audio library there only fills the terminal with
+/// its driver's complaints.
+bool SoundMayExist() {
+#ifdef __linux__
+  std::error_code ec;
+  if (std::filesystem::exists("/dev/snd", ec)) return true;
+  if (std::getenv("PULSE_SERVER") != nullptr) return true;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr) {
+    const std::filesystem::path dir(runtime);
+    if (std::filesystem::exists(dir / "pulse" / "native", ec) || std::filesystem::exists(dir / "pipewire-0", ec)) {
+      return true;
+    }
+  }
+  return false;
+#else
+  return true;
+#endif
+}
+
+}  // namespace
+
 AudioSystem::AudioSystem(bool openDevice) {
   if (!openDevice) return;
+  if (!SoundMayExist()) {
+    LogInfo("audio: no sound device on this machine; sounds are off");
+    return;
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     LogWarning("audio: no audio system ({}); sounds are off", SDL_GetError());
     return;
