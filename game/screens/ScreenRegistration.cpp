@@ -6,6 +6,7 @@
 #include "game/screens/ConsentPanel.h"
 #include "game/screens/HoldHint.h"
 #include "game/screens/LevelScreens.h"
+#include "game/screens/LoseReasonLabel.h"
 #include "game/screens/Panel.h"
 #include "game/screens/ScreenButtons.h"
 #include "game/screens/SoundToggle.h"
@@ -29,6 +30,7 @@ void RegisterScreenComponents() {
   ComponentRegistry::Register<ConsentPanel>();
   ComponentRegistry::Register<SoundToggle>();
   ComponentRegistry::Register<HoldHint>();
+  ComponentRegistry::Register<LoseReasonLabel>();
 
   ui::ComponentMethods::Register("OnClick", &GameStartPanel::OnClick);
   ui::ComponentMethods::Register("OnTapToPlay", &StartGameLogic::OnTapToPlay);

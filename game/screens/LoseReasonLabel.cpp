@@ -1,0 +1,45 @@
+#include "game/screens/LoseReasonLabel.h"
+
+#include "engine/core/Log.h"
+#include "game/level/GameManager.h"
+#include "game/player/PlayerHandler.h"
+
+namespace salto::game {
+
+void LoseReasonLabel::Reflect(FieldBuilder<Component>& f) {
+  f.Add("_text", &LoseReasonLabel::_text);
+  f.Add("_facingBackwards", &LoseReasonLabel::_facingBackwards);
+  f.Add("_badGrip", &LoseReasonLabel::_badGrip);
+  f.Add("_badLanding", &LoseReasonLabel::_badLanding);
+  f.Add("_releasedTooEarly", &LoseReasonLabel::_releasedTooEarly);
+  f.Add("_releasedTooLate", &LoseReasonLabel::_releasedTooLate);
+  f.Add("_ringHit", &LoseReasonLabel::_ringHit);
+}
+
+const std::string& LoseReasonLabel::WordsFor(DeathCause cause) const {
+  static const std::string kNone;
+  switch (cause) {
+    case DeathCause::FacingBackwards: return _facingBackwards;
+    case DeathCause::BadGrip: return _badGrip;
+    case DeathCause::BadLanding: return _badLanding;
+    case DeathCause::ReleasedTooEarly: return _releasedTooEarly;
+    case DeathCause::ReleasedTooLate: return _releasedTooLate;
+    case DeathCause::RingHit: return _ringHit;
+    case DeathCause::None: break;
+  }
+  return kNone;
+}
+
+void LoseReasonLabel::OnActivate() {
+  ui::Text* text = _text.Get();
+  if (text == nullptr) {
+    LogError("LoseReasonLabel on {}: _text is not set; the reason is not shown", GetSceneObject().Path());
+    return;
+  }
+  // The screens outlive the level; the player is the current level's.
+  const GameManager* manager = GameManager::Instance.Get();
+  const PlayerHandler* player = manager != nullptr ? manager->PlayerHandler() : nullptr;
+  text->SetText(WordsFor(player != nullptr ? player->GetDeathCause() : DeathCause::None));
+}
+
+}  // namespace salto::game
