@@ -66,9 +66,11 @@ void Application::Quit() { State().quit = true; }
 bool Application::QuitRequested() { return State().quit; }
 void Application::ClearQuitRequest() { State().quit = false; }
 
+#ifndef NDEBUG
 void Application::ForceCrash(const std::string& reason) {
   Log::Write(LogLevel::Exception, "fatal error (forced crash): " + reason);
   std::abort();
 }
+#endif
 
 }  // namespace salto

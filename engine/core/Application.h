@@ -35,8 +35,11 @@ class Application {
   static bool QuitRequested();
   static void ClearQuitRequest();
 
+#ifndef NDEBUG
   /// Ends the process at once with a fatal-error report (the developer crash button).
+  /// Debug builds only: a release build has no way to crash on purpose.
   [[noreturn]] static void ForceCrash(const std::string& reason);
+#endif
 };
 
 }  // namespace salto
