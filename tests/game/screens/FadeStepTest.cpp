@@ -87,7 +87,9 @@ TEST_F(FadeStepTest, AllThreeFadesAsATableOfDurations) {
     if (std::string(c.kind) == "FadeAlphaUiImage") {
       EXPECT_FLOAT_EQ(PictureColor().r, 0.2f);  // the remembered colour is kept
     }
-    if (std::string(c.kind) == "FadeTextMeshColor") EXPECT_FLOAT_EQ(LabelColor().g, 0.8f);
+    if (std::string(c.kind) == "FadeTextMeshColor") {
+      EXPECT_FLOAT_EQ(LabelColor().g, 0.8f);
+    }
     (void)c.ends;
   }
 }
