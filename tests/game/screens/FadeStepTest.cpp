@@ -55,19 +55,18 @@ TEST_F(FadeStepTest, AllThreeFadesAsATableOfDurations) {
     float timeScale;
     float firstValue;  // alpha right after the start call
     float finalValue;  // alpha once the step has ended (or after 40 frames)
-    bool ends;
   };
   const Case cases[] = {
-      {"FadeAlphaCanvasGroup", "_canvasGroups\": \"/Canvas/Group\"", 0.0f, 1, 1.0f, 1.0f, true},
-      {"FadeAlphaCanvasGroup", "_canvasGroups\": \"/Canvas/Group\"", -1.0f, 1, 1.0f, 1.0f, true},
-      {"FadeAlphaCanvasGroup", "_canvasGroups\": \"/Canvas/Group\"", 0.5f, 1, 0.5f, 1.0f, true},
-      {"FadeAlphaCanvasGroup", "_canvasGroups\": \"/Canvas/Group\"", 0.5f, 0, 0.0f, 0.0f, false},
-      {"FadeAlphaUiImage", "_image\": \"/Canvas/Picture\"", 0.0f, 1, 1.0f, 1.0f, true},
-      {"FadeAlphaUiImage", "_image\": \"/Canvas/Picture\"", -1.0f, 1, 1.0f, 1.0f, true},
-      {"FadeAlphaUiImage", "_image\": \"/Canvas/Picture\"", 0.5f, 1, 0.5f, 1.0f, true},
-      {"FadeTextMeshColor", "_text\": \"/Label\"", 0.0f, 1, 1.0f, 1.0f, true},
-      {"FadeTextMeshColor", "_text\": \"/Label\"", -1.0f, 1, 1.0f, 1.0f, true},  // untouched
-      {"FadeTextMeshColor", "_text\": \"/Label\"", 0.5f, 1, 0.5f, 1.0f, true},
+      {"FadeAlphaCanvasGroup", "_canvasGroups\": \"/Canvas/Group\"", 0.0f, 1, 1.0f, 1.0f},
+      {"FadeAlphaCanvasGroup", "_canvasGroups\": \"/Canvas/Group\"", -1.0f, 1, 1.0f, 1.0f},
+      {"FadeAlphaCanvasGroup", "_canvasGroups\": \"/Canvas/Group\"", 0.5f, 1, 0.5f, 1.0f},
+      {"FadeAlphaCanvasGroup", "_canvasGroups\": \"/Canvas/Group\"", 0.5f, 0, 0.0f, 0.0f},
+      {"FadeAlphaUiImage", "_image\": \"/Canvas/Picture\"", 0.0f, 1, 1.0f, 1.0f},
+      {"FadeAlphaUiImage", "_image\": \"/Canvas/Picture\"", -1.0f, 1, 1.0f, 1.0f},
+      {"FadeAlphaUiImage", "_image\": \"/Canvas/Picture\"", 0.5f, 1, 0.5f, 1.0f},
+      {"FadeTextMeshColor", "_text\": \"/Label\"", 0.0f, 1, 1.0f, 1.0f},
+      {"FadeTextMeshColor", "_text\": \"/Label\"", -1.0f, 1, 1.0f, 1.0f},  // untouched
+      {"FadeTextMeshColor", "_text\": \"/Label\"", 0.5f, 1, 0.5f, 1.0f},
   };
   SetFrameStep(0.25f);
   for (const Case& c : cases) {
@@ -90,7 +89,6 @@ TEST_F(FadeStepTest, AllThreeFadesAsATableOfDurations) {
     if (std::string(c.kind) == "FadeTextMeshColor") {
       EXPECT_FLOAT_EQ(LabelColor().g, 0.8f);
     }
-    (void)c.ends;
   }
 }
 
