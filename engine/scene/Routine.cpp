@@ -249,6 +249,15 @@ void RoutineScheduler::ResumeEndOfFrame() {
   for (std::uint64_t id : waiting) Run(id);
 }
 
+std::vector<ObjectId> RoutineScheduler::Owners() const {
+  std::vector<std::pair<std::uint64_t, ObjectId>> byId;
+  for (const auto& [id, state] : _states) byId.emplace_back(id, state->owner);
+  std::sort(byId.begin(), byId.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<ObjectId> owners;
+  for (const auto& entry : byId) owners.push_back(entry.second);
+  return owners;
+}
+
 void RoutineScheduler::StopAll() {
   std::vector<std::uint64_t> ids;
   for (const auto& [id, state] : _states) ids.push_back(id);

@@ -172,6 +172,8 @@ class RoutineScheduler {
   /// Stops everything (engine shutdown).
   void StopAll();
   std::size_t RunningCount() const { return _states.size(); }
+  /// The owners of the running routines, one entry per routine (tools and tests).
+  std::vector<ObjectId> Owners() const;
 
   /// The scheduler of the current engine (used by awaiters).
   static RoutineScheduler& Current();

@@ -20,11 +20,15 @@ void UI::Reflect(FieldBuilder<Component>& f) {
 void UI::OnCreate() {
   if (!IsAlive(Instance)) {
     Instance = this;
+    GetSceneObject().MarkPersistent();
   } else {
-    LogWarning("a second panel navigator on \"{}\" was created while \"{}\" is the shared one; it stays unregistered",
-               GetSceneObject().Name(), Instance->GetSceneObject().Name());
+    // Only the shared navigator persists: a second one that persisted too would pile up,
+    // one more with every load of a scene that brings one. It lives with its scene.
+    LogWarning(
+        "a second panel navigator on \"{}\" was created while \"{}\" is the shared one; it stays unregistered and "
+        "goes with its scene",
+        GetSceneObject().Name(), Instance->GetSceneObject().Name());
   }
-  GetSceneObject().MarkPersistent();
   Initialize();
 }
 

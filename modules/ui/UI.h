@@ -23,9 +23,10 @@ namespace salto::modules::ui {
 /// next open. Every open hides the previous top, records the id in a bounded history
 /// and raises OnPanelChanged.
 ///
-/// On creation the navigator registers itself in Instance (unless a live one is
-/// registered), marks its object to persist across scene loads and opens
-/// `_initPanelId`, so the first panel is on screen before the first frame.
+/// On creation the navigator registers itself in Instance and marks its object to
+/// persist across scene loads, unless a live one is registered already (a second one
+/// stays unregistered and goes with its scene), and opens `_initPanelId`, so the first
+/// panel is on screen before the first frame.
 ///
 /// The panels' show and hide routines run on the navigator and stop with it. Routines
 /// asked for during its creation, before it has first become active (a loaded scene

@@ -383,11 +383,15 @@ TEST_F(UITest, OnlyTheFirstLiveNavigatorIsTheSharedOne) {
   LoadScene(NavigatorScene(kC, 2, true, "Canvas2"), LoadMode::Single, "second");
   EXPECT_EQ(UI::Instance.Get(), &first);
   EXPECT_TRUE(GetLog().Contains("a second panel navigator on \"Canvas2\"", LogLevel::Warning));
-  // The second one still persists and opens its own first panel.
+  // The second one opens its own first panel but does not persist: it goes with its
+  // scene, so navigators cannot pile up one per load.
   SceneObject* second = Find("/Canvas2");
   ASSERT_NE(second, nullptr);
-  EXPECT_TRUE(second->GetScene()->IsPersistent());
+  EXPECT_FALSE(second->GetScene()->IsPersistent());
   EXPECT_TRUE(ActiveSelf("/Canvas2/C"));
+  LoadScene(NavigatorScene(kC, 2, true, "Canvas2"), LoadMode::Single, "again");
+  EXPECT_EQ(GetEngine().FindComponents<UI>(true).size(), 2u);
+  second = Find("/Canvas2");
 
   SceneObject::Destroy(&first.GetSceneObject());
   SceneObject::Destroy(second);
