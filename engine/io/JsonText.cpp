@@ -23,6 +23,22 @@ std::string LineAndColumn(std::string_view text, std::size_t byte) {
   return fmt::format("line {}, column {}", line, column);
 }
 
+// The library quotes the bytes it choked on, which may be invalid UTF-8 or control
+// characters; an error text must be safe to print, log and write into JSON.
+std::string Printable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7f) {
+      out += fmt::format("\\x{:02X}", byte);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 /// Builds the document like the library's own parser does, and refuses what that parser
 /// would accept silently: a key given twice in one object (the later one would win) and
 /// nesting deep enough to exhaust the stack of whoever walks the document.
@@ -42,6 +58,7 @@ class CheckedBuilder final : public nlohmann::json_sax<Json> {
   bool key(string_t& value) override {
     Frame& frame = _stack.back();
     frame.key = std::move(value);
+    frame.keyPending = true;
     if (frame.value->contains(frame.key)) return Refuse(fmt::format("the key \"{}\" is given twice", frame.key));
     return true;
   }
@@ -52,8 +69,15 @@ class CheckedBuilder final : public nlohmann::json_sax<Json> {
   bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) override {
     syntaxByte = position > 0 ? position - 1 : 0;
     std::string what = e.what();
-    if (const auto at = what.find("syntax error"); at != std::string::npos) what = what.substr(at);
-    error = "not valid JSON: " + what;
+    if (const auto at = what.find("syntax error"); at != std::string::npos) {
+      what = what.substr(at);
+    } else if (what.starts_with("[json.exception.")) {
+      what = what.substr(what.find("] ") + 2);  // "[json.exception.out_of_range.406] number overflow ..."
+    }
+    // The line is the place (for an editor); the JSON path of the value that was being
+    // read goes with the message (for a file written by a program).
+    const std::string path = CurrentPlace();
+    error = "not valid JSON" + (path.empty() ? std::string() : " at " + path) + ": " + Printable(what);
     return false;
   }
 
@@ -65,14 +89,17 @@ class CheckedBuilder final : public nlohmann::json_sax<Json> {
   struct Frame {
     Json* value;
     std::string key;
+    bool keyPending = false;  ///< `key` was read and its value not yet
   };
 
+  // The JSON pointer of the value being read: inside an object the key whose value is
+  // pending (or the object itself between members), inside an array the next element.
   std::string CurrentPlace() const {
     std::string place;
     for (const Frame& frame : _stack) {
       const bool innermost = &frame == &_stack.back();
       if (frame.value->is_object()) {
-        if (!frame.key.empty() || !innermost) place = detail::AppendPlace(place, frame.key);
+        if (frame.keyPending || !innermost) place = detail::AppendPlace(place, frame.key);
       } else {
         // An outer array already holds the container we are in; the innermost one is
         // about to receive the value at its end.
@@ -100,6 +127,7 @@ class CheckedBuilder final : public nlohmann::json_sax<Json> {
     }
     Frame& frame = _stack.back();
     if (frame.value->is_object()) {
+      frame.keyPending = false;
       Json& slot = (*frame.value)[frame.key];
       slot = std::move(value);
       return &slot;
@@ -136,7 +164,7 @@ Result<Json> ParseJson(std::string_view text, const std::string& file) {
   try {
     ok = Json::sax_parse(text.begin(), text.end(), &builder);
   } catch (const Json::exception& e) {
-    return Error{file, "", std::string("not valid JSON: ") + e.what()};
+    return Error{file, "", "not valid JSON: " + Printable(e.what())};
   }
   if (ok) return root;
   if (builder.syntaxByte != std::string::npos) return Error{file, LineAndColumn(text, builder.syntaxByte), builder.error};

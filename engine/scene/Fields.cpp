@@ -32,7 +32,12 @@ std::string DescribeJson(const Json& value) {
     case Json::value_t::boolean: return value.get<bool>() ? "true" : "false";
     case Json::value_t::string: {
       std::string text = value.get<std::string>();
-      if (text.size() > 40) text = text.substr(0, 37) + "...";
+      if (text.size() > 40) {
+        // Cut before a character, not inside one: an error text stays valid UTF-8.
+        std::size_t cut = 37;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        text = text.substr(0, cut) + "...";
+      }
       return "the text \"" + text + "\"";
     }
     case Json::value_t::number_integer:

@@ -206,6 +206,8 @@ Status ReadFloats(const Json& j, float* out, ReadContext& ctx, const char* what)
     PlaceScope scope(ctx, AppendPlace(ctx.place, static_cast<std::size_t>(i)));
     double v = 0;
     if (Status s = ReadFloatNumber(j[static_cast<std::size_t>(i)], v, ctx); !s) return s;
+    // A finite double beyond the float range would become an infinite position or scale.
+    if (std::abs(v) > static_cast<double>(std::numeric_limits<float>::max())) return ctx.Fail("number out of range");
     out[i] = static_cast<float>(v);
   }
   return {};
