@@ -2,10 +2,12 @@
 
 #include <fmt/format.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -48,6 +50,9 @@ constexpr const char* kUpsert =
 constexpr const char* kDelete = "DELETE FROM prefs WHERE key = ?1";
 constexpr const char* kDeleteAll = "DELETE FROM prefs";
 
+// The smallest page size SQLite writes: every store file is at least one page long.
+constexpr std::uintmax_t kSmallestPageBytes = 512;
+
 // Files that journal next to the store; they belong to it and move with it.
 constexpr const char* kSideFileSuffixes[] = {"-journal", "-wal", "-shm"};
 
@@ -68,6 +73,21 @@ bool IsBadContent(int code) {
     default:
       return false;
   }
+}
+
+// The integrity check reports a page it could not read as a finding, not as an error
+// code: "unable to get the page. error code=266" (an I/O error) or "failed to get page
+// 7". Such a finding says the disk failed, not that the file is damaged, so the file
+// must stay where it is for the next open to read again.
+bool CheckMetAnAccessFailure(const std::string& check) {
+  if (check.find("failed to get page") != std::string::npos) return true;
+  constexpr std::string_view kCode = "error code=";
+  const std::size_t at = check.find(kCode);
+  if (at == std::string::npos) return false;
+  const char* digits = check.c_str() + at + kCode.size();
+  char* end = nullptr;
+  const long code = std::strtol(digits, &end, 10);
+  return end != digits && !IsBadContent(static_cast<int>(code));
 }
 
 std::string Describe(sqlite3* db, int code) {
@@ -107,6 +127,59 @@ int QueryText(sqlite3* db, const char* sql, std::string& value) {
   code = sqlite3_step(statement.get());
   if (code != SQLITE_ROW) return code == SQLITE_DONE ? SQLITE_ERROR : code;
   value = ColumnText(statement.get(), 0);
+  return SQLITE_OK;
+}
+
+// SQL without its comments and with every run of white space made one space, so that a
+// change to a comment in kCreateTable does not make older files look foreign.
+std::string NormalizedSql(std::string_view sql) {
+  std::string out;
+  bool space = false;
+  for (std::size_t i = 0; i < sql.size(); ++i) {
+    if (sql.compare(i, 2, "--") == 0) {
+      while (i < sql.size() && sql[i] != '\n') ++i;
+      space = true;
+      continue;
+    }
+    if (sql.compare(i, 2, "/*") == 0) {
+      const std::size_t end = sql.find("*/", i + 2);
+      i = end == std::string_view::npos ? sql.size() : end + 1;
+      space = true;
+      continue;
+    }
+    const char c = sql[i];
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
+      space = true;
+      continue;
+    }
+    if (space && !out.empty()) out += ' ';
+    space = false;
+    out += c;
+  }
+  return out;
+}
+
+// The file's schema must be the one this build writes, and nothing else: a table whose
+// CHECKs differ, or a trigger, would make every save fail for ever, and the integrity
+// check reads neither. `problem` is left empty when the layout is ours.
+int CheckLayout(sqlite3* db, std::string& problem) {
+  Statement statement;
+  int code = Prepare(db, "SELECT type, name, sql FROM sqlite_master", statement);
+  if (code != SQLITE_OK) return code;
+  bool table = false;
+  while ((code = sqlite3_step(statement.get())) == SQLITE_ROW) {
+    const std::string type = ColumnText(statement.get(), 0);
+    const std::string name = ColumnText(statement.get(), 1);
+    if (type == "table" && name == "prefs" &&
+        NormalizedSql(ColumnText(statement.get(), 2)) == NormalizedSql(kCreateTable)) {
+      table = true;
+    } else if (problem.empty()) {
+      problem = type == "table" && name == "prefs" ? "the table prefs is not the one this build writes"
+                                                    : "the " + type + " \"" + name + "\" is not part of a preference store";
+    }
+  }
+  if (code != SQLITE_DONE) return code;
+  if (!table && problem.empty()) problem = "no table prefs";
   return SQLITE_OK;
 }
 
@@ -199,7 +272,7 @@ struct PreferenceStore::OpenResult {
   std::string reason;                    ///< On failure: what went wrong.
 };
 
-PreferenceStore::OpenResult PreferenceStore::Open(const std::filesystem::path& path) {
+PreferenceStore::OpenResult PreferenceStore::Open(const std::filesystem::path& path, const std::string& vfsName) {
   OpenResult result;
   auto connection = std::make_unique<Connection>();
   auto failed = [&result](std::string reason, bool badContent) {
@@ -208,7 +281,8 @@ PreferenceStore::OpenResult PreferenceStore::Open(const std::filesystem::path& p
     return std::move(result);
   };
 
-  int code = sqlite3_open_v2(path.c_str(), &connection->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int code = sqlite3_open_v2(path.c_str(), &connection->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             vfsName.empty() ? nullptr : vfsName.c_str());
   sqlite3* db = connection->db;
   if (code != SQLITE_OK) return failed(Describe(db, code), false);
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
@@ -217,11 +291,18 @@ PreferenceStore::OpenResult PreferenceStore::Open(const std::filesystem::path& p
   std::int64_t version = 0;
   code = QueryInt(db, "PRAGMA user_version", version);
   if (code != SQLITE_OK) return failed(Describe(db, code), IsBadContent(code));
+  // A file the system lets us write that SQLite still opens read-only says, in its
+  // header, that a newer file format wrote it: every save would fail for ever. (A file
+  // the system write-protects opens read-only too; its values are read, and each save
+  // fails and is logged, which is an access matter, not the file's.)
+  if (sqlite3_db_readonly(db, "main") == 1 && access(path.c_str(), W_OK) == 0) {
+    return failed("its header asks for a newer SQLite file format, which this build can read but not write", true);
+  }
 
   std::string check;
   code = QueryText(db, "PRAGMA quick_check(1)", check);
   if (code != SQLITE_OK) return failed(Describe(db, code), IsBadContent(code));
-  if (check != "ok") return failed("integrity check failed: " + check, true);
+  if (check != "ok") return failed("integrity check failed: " + check, !CheckMetAnAccessFailure(check));
 
   if (version > kSchemaVersion) {
     return failed("written by a newer version (schema " + std::to_string(version) + ", this build reads up to " +
@@ -255,6 +336,15 @@ PreferenceStore::OpenResult PreferenceStore::Open(const std::filesystem::path& p
       Exec(db, "ROLLBACK");
       return failed("not a preference store (other tables, no schema version)", true);
     }
+    // SQLite reads a file of a single byte as an empty database and would write a new
+    // store over it; a file that is not empty yet shorter than the smallest page SQLite
+    // writes is the remains of something else, and is kept.
+    std::error_code sizeError;
+    const std::uintmax_t bytes = std::filesystem::file_size(path, sizeError);
+    if (code == SQLITE_OK && version == 0 && !sizeError && bytes > 0 && bytes < kSmallestPageBytes) {
+      Exec(db, "ROLLBACK");
+      return failed(fmt::format("not a preference store ({} bytes, less than one page)", bytes), true);
+    }
     if (code == SQLITE_OK && version == 0) code = Exec(db, kCreateTable);
     if (code == SQLITE_OK && version == 0) code = Exec(db, "PRAGMA user_version = 1");
     if (code == SQLITE_OK) code = Exec(db, "COMMIT");
@@ -265,6 +355,11 @@ PreferenceStore::OpenResult PreferenceStore::Open(const std::filesystem::path& p
     }
     if (version > kSchemaVersion) return failed("written by a newer version", true);
   }
+
+  std::string layoutProblem;
+  code = CheckLayout(db, layoutProblem);
+  if (code != SQLITE_OK) return failed(Describe(db, code), IsBadContent(code));
+  if (!layoutProblem.empty()) return failed("unexpected table layout: " + layoutProblem, true);
 
   Statement select;
   code = Prepare(db, kSelectAll, select);
@@ -311,7 +406,10 @@ PreferenceStore::OpenResult PreferenceStore::Open(const std::filesystem::path& p
   return result;
 }
 
-PreferenceStore::PreferenceStore(std::filesystem::path path) : _path(std::move(path)) {
+PreferenceStore::PreferenceStore(std::filesystem::path path) : PreferenceStore(std::move(path), std::string()) {}
+
+PreferenceStore::PreferenceStore(std::filesystem::path path, std::string vfsName)
+    : _path(std::move(path)), _vfsName(std::move(vfsName)) {
   if (Status attached = Attach(); !attached) {
     LogError("preference store {}: cannot open it ({}); starting empty, each save tries again", _path.string(),
              attached.GetError().message);
@@ -325,7 +423,7 @@ PreferenceStore::~PreferenceStore() {
 Status PreferenceStore::Attach() {
   // Two rounds at most: a bad file is moved aside, then a fresh one is made.
   for (int round = 0; round < 2; ++round) {
-    OpenResult opened = Open(_path);
+    OpenResult opened = Open(_path, _vfsName);
     if (opened.connection != nullptr) {
       for (const std::string& skipped : opened.skippedRows) {
         LogWarning("preference store {}: ignored a row ({})", _path.string(), skipped);

@@ -47,6 +47,11 @@ class PreferenceStore {
   /// cannot be opened at all (missing folder, locked) is logged and left alone; the
   /// store then starts empty and each Save tries to open it again.
   explicit PreferenceStore(std::filesystem::path path);
+  /// For tests only: as above, but every file operation goes through the SQLite VFS
+  /// registered under `vfsName` (sqlite3_vfs_register), for example one that injects
+  /// faults; an empty name is the default VFS. An unknown name makes each open fail, as
+  /// for a file out of reach. The game never calls this.
+  PreferenceStore(std::filesystem::path path, std::string vfsName);
   /// Saves unsaved changes (as Save, failures logged), then closes the file, so values
   /// set before quitting are kept.
   ~PreferenceStore();
@@ -108,7 +113,7 @@ class PreferenceStore {
   struct Connection;
   struct OpenResult;
 
-  static OpenResult Open(const std::filesystem::path& path);
+  static OpenResult Open(const std::filesystem::path& path, const std::string& vfsName);
   Status Attach();
   Status MoveAside(const std::string& reason);
   Status WriteChanges();
@@ -116,6 +121,7 @@ class PreferenceStore {
   const Value* Find(std::string_view key) const;
 
   std::filesystem::path _path;
+  std::string _vfsName;  ///< The SQLite VFS files are opened with; empty: the default.
   std::unique_ptr<Connection> _connection;  ///< Null while the file could not be opened.
   std::map<std::string, Value, std::less<>> _values;
   std::set<std::string, std::less<>> _dirty;  ///< Keys set or deleted since the last save.

@@ -1,15 +1,25 @@
 // Unreadable store files and failing saves: logged, never a crash, nothing lost that
 // could be kept.
 
+#include <signal.h>
+#include <sched.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -86,6 +96,7 @@ TEST(PreferenceStoreFiles, UnreadableFileIsLoggedMovedAsideAndReplaced) {
   const std::vector<BadFile> cases = {
       {"plain text", [](const auto&) { return std::string("level=3\ncoins=120\n"); }},
       {"NUL bytes", [](const auto&) { return std::string(4096, '\0'); }},
+      {"a few NUL bytes", [](const auto&) { return std::string(100, '\0'); }},
       {"SQLite header then noise",
        [](const auto&) {
          std::string bytes("SQLite format 3", 16);
@@ -135,6 +146,27 @@ TEST(PreferenceStoreFiles, UnreadableFileIsLoggedMovedAsideAndReplaced) {
          RunSql(scratch, "CREATE TABLE prefs (key TEXT PRIMARY KEY, value); PRAGMA user_version = 1");
          return ReadBytes(scratch);
        }},
+      // Both open and read like a store, and would make every later save fail.
+      {"a CHECK that refuses a kind",
+       [](const auto& scratch) {
+         RealStoreBytes(scratch);
+         RunSql(scratch, "PRAGMA writable_schema = ON; "
+                         "UPDATE sqlite_master SET sql = replace(sql, 'kind IN (1, 2, 3)', 'kind IN (2, 2, 3)') "
+                         "WHERE name = 'prefs'");
+         return ReadBytes(scratch);
+       }},
+      {"a header asking for a newer file format to write",
+       [](const auto& scratch) {
+         std::string bytes = RealStoreBytes(scratch);
+         bytes[18] = 3;  // the file format version needed to write the file; this SQLite writes up to 2
+         return bytes;
+       }},
+      {"a trigger that refuses writes",
+       [](const auto& scratch) {
+         RealStoreBytes(scratch);
+         RunSql(scratch, "CREATE TRIGGER no_saves BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'no'); END");
+         return ReadBytes(scratch);
+       }},
   };
 
   for (const BadFile& bad : cases) {
@@ -181,6 +213,182 @@ TEST(PreferenceStoreFiles, EmptyFileIsANewStore) {
   EXPECT_EQ(reopened.GetString("name"), "Ada");
   EXPECT_TRUE(log.Messages().empty());
   EXPECT_TRUE(FilesAside(dir.Path()).empty());
+}
+
+// A store cut short at any length, as a disk that lost the end of the file leaves it:
+// never a crash; either every value (the cut took nothing the store needs) or an empty
+// store with one error naming the file, the cut file kept aside byte for byte. Every
+// length through the header and the smallest page size, then a stride of 37 bytes, and
+// each page boundary.
+TEST(PreferenceStoreFiles, AStoreCutAtAnyLengthOpensWholeOrIsSetAside) {
+  test::TempDir scratch("salto-prefs-cut-source");
+  const std::string whole = [&] {
+    PreferenceStore store(scratch.Path() / "prefs.sqlite3");
+    store.SetInt("Level", 9);
+    store.SetFloat("Speed", 2.5f);
+    for (int i = 0; i < 12; ++i) store.SetString("note " + std::to_string(i), std::string(700, 'a' + i));
+    EXPECT_TRUE(store.Save());
+    return ReadBytes(scratch.Path() / "prefs.sqlite3");
+  }();
+  const std::size_t pageSize = HeaderNumber(whole, 16, 2);
+  ASSERT_GE(whole.size(), 3 * pageSize) << "the store must span several pages";
+
+  std::vector<std::size_t> lengths;
+  for (std::size_t n = 0; n <= 600; ++n) lengths.push_back(n);  // the header and the smallest page
+  for (std::size_t n = 601; n < whole.size(); n += 37) lengths.push_back(n);
+  for (std::size_t page = 2; page * pageSize <= whole.size(); ++page) {
+    for (std::size_t n : {page * pageSize - 1, page * pageSize, page * pageSize + 1}) {
+      if (n <= whole.size()) lengths.push_back(n);
+    }
+  }
+
+  int wholeOpens = 0;
+  for (const std::size_t length : lengths) {
+    SCOPED_TRACE("cut at " + std::to_string(length) + " of " + std::to_string(whole.size()) + " bytes");
+    test::TempDir dir("salto-prefs-cut");
+    const std::filesystem::path path = dir.Path() / "prefs.sqlite3";
+    const std::string cut = whole.substr(0, length);
+    WriteBytes(path, cut);
+
+    LogCapture log;
+    PreferenceStore store(path);
+    if (length == 0) {
+      EXPECT_TRUE(store.Keys().empty());
+      EXPECT_TRUE(log.Messages().empty()) << "a zero-byte file is a new store";
+    } else if (!store.Keys().empty()) {
+      ++wholeOpens;
+      EXPECT_TRUE(log.Messages().empty()) << log.Messages().front().text;
+      EXPECT_EQ(store.Keys().size(), 14u) << "some values, not all, came back";
+      EXPECT_EQ(store.GetInt("Level"), 9);
+      EXPECT_TRUE(store.GetString("note 11") == std::string(700, 'l'));
+    } else {
+      ASSERT_EQ(log.Count(LogLevel::Error), 1);
+      EXPECT_TRUE(log.Contains(path.string(), LogLevel::Error));
+      const std::vector<std::filesystem::path> aside = FilesAside(dir.Path());
+      ASSERT_EQ(aside.size(), 1u);
+      EXPECT_TRUE(ReadBytes(aside.front()) == cut) << "the cut file must be kept as it was";
+    }
+    store.SetInt("after", 1);
+    EXPECT_TRUE(store.Save());
+  }
+  EXPECT_GE(wholeOpens, 1) << "the file cut at its full length must open whole";
+  RecordProperty("cuts that kept every value", wholeOpens);
+}
+
+// Files left beside the store by a process that died, or by something else: a journal of
+// an interrupted save (played back: the last completed save comes back), and journals,
+// WAL and shared-memory files that do not belong to it (ignored). None is an error, and
+// none is left to be played back into a later save.
+TEST(PreferenceStoreFiles, LeftoverSideFilesNeverCostTheLastCompletedSave) {
+  test::TempDir scratch("salto-prefs-side-source");
+  const std::filesystem::path source = scratch.Path() / "prefs.sqlite3";
+  {
+    PreferenceStore store(source);
+    store.SetInt("Level", 5);
+    store.SetString("Note", std::string(6000, 'o'));
+    ASSERT_TRUE(store.Save());
+  }
+  const std::string good = ReadBytes(source);
+
+  // A real hot journal: a save that wrote the store file but died before it could
+  // delete its journal. Made by a second process's connection, which commits up to
+  // the point the journal is deleted and is then killed.
+  std::string hotStore;
+  std::string hotJournal;
+  {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      sqlite3* db = nullptr;
+      sqlite3_open(source.c_str(), &db);
+      sqlite3_exec(db, "PRAGMA journal_mode = DELETE; PRAGMA cache_size = 1; BEGIN IMMEDIATE; "
+                       "UPDATE prefs SET int_value = 6 WHERE key = 'Level'; "
+                       "UPDATE prefs SET text_value = 'n' WHERE key = 'Note'; "
+                       "INSERT INTO prefs (key, kind, text_value) VALUES ('New', 3, zeroblob(20000));",
+                   nullptr, nullptr, nullptr);
+      // With a one-page cache the changes spill into the store file before the commit.
+      const char ready = 1;
+      [[maybe_unused]] const ssize_t written = write(fds[1], &ready, 1);
+      pause();
+      _exit(0);
+    }
+    char ready = 0;
+    ASSERT_EQ(read(fds[0], &ready, 1), 1);
+    std::filesystem::path journal = source;
+    journal += "-journal";
+    hotStore = ReadBytes(source);
+    hotJournal = ReadBytes(journal);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(fds[0]);
+    close(fds[1]);
+    ASSERT_FALSE(hotJournal.empty()) << "the killed save left no journal";
+    ASSERT_FALSE(hotStore == good) << "the killed save wrote nothing into the store file";
+  }
+
+  std::mt19937 random(7);
+  std::string noise(5000, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  struct Leftover {
+    const char* name;
+    std::optional<std::string> store;                            // nullopt: no store file
+    std::vector<std::pair<std::string, std::string>> sideFiles;  // suffix, bytes
+    bool damaged;  // the pair cannot be put right: an empty store, both kept aside
+  };
+  const Leftover cases[] = {
+      {"no file at all", std::nullopt, {}, false},
+      {"the journal of an interrupted save", hotStore, {{"-journal", hotJournal}}, false},
+      {"an empty journal", good, {{"-journal", ""}}, false},
+      {"a journal of noise", good, {{"-journal", noise}}, false},
+      {"a journal whose header was zeroed", good, {{"-journal", std::string(512, '\0') + hotJournal.substr(512)}},
+       false},
+      {"a WAL file of noise", good, {{"-wal", noise}}, false},
+      {"an empty WAL file and shared memory", good, {{"-wal", ""}, {"-shm", std::string(32768, '\0')}}, false},
+      {"a temporary file of another program", good, {{".tmp", noise}}, false},
+      {"a journal without its store", std::nullopt, {{"-journal", hotJournal}}, false},
+      {"a journal left beside an empty file", std::string(), {{"-journal", hotJournal}}, false},
+      // A journal is synced before the store is written, so no crash cuts one that is
+      // needed; a cut one beside a written store can only be damage.
+      {"a journal cut short beside a written store", hotStore, {{"-journal", hotJournal.substr(0, 700)}}, true},
+  };
+  for (const Leftover& leftover : cases) {
+    SCOPED_TRACE(leftover.name);
+    test::TempDir dir("salto-prefs-side");
+    const std::filesystem::path path = dir.Path() / "prefs.sqlite3";
+    if (leftover.store) WriteBytes(path, *leftover.store);
+    for (const auto& [suffix, bytes] : leftover.sideFiles) WriteBytes(path.string() + suffix, bytes);
+
+    LogCapture log;
+    {
+      PreferenceStore store(path);
+      if (leftover.damaged) {
+        ASSERT_EQ(log.Count(LogLevel::Error), 1);
+        EXPECT_TRUE(log.Contains(path.string(), LogLevel::Error));
+        EXPECT_TRUE(store.Keys().empty());
+        const std::vector<std::filesystem::path> aside = FilesAside(dir.Path());
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(ReadBytes(aside.front()) == *leftover.store) << "the damaged store must be kept as it was";
+      } else {
+        EXPECT_EQ(log.Count(LogLevel::Error), 0) << (log.Messages().empty() ? "" : log.Messages().front().text);
+        if (!leftover.store || leftover.store->empty()) {
+          EXPECT_TRUE(store.Keys().empty());
+        } else {
+          EXPECT_EQ(store.GetInt("Level"), 5) << "the last completed save must come back";
+          EXPECT_TRUE(store.GetString("Note") == std::string(6000, 'o'));
+          EXPECT_FALSE(store.HasKey("New"));
+        }
+        EXPECT_TRUE(FilesAside(dir.Path()).empty());
+      }
+      store.SetInt("Level", 7);
+      ASSERT_TRUE(store.Save());
+      EXPECT_FALSE(std::filesystem::exists(path.string() + "-journal")) << "no journal may outlive a save";
+    }
+    PreferenceStore reopened(path);
+    EXPECT_EQ(reopened.GetInt("Level"), 7);
+    EXPECT_EQ(log.Count(LogLevel::Error), leftover.damaged ? 1 : 0);
+  }
 }
 
 // Another connection holds the file: as a writer the save cannot begin, as a reader it
@@ -272,6 +480,87 @@ TEST(PreferenceStoreFiles, StoreOutOfReachAtStartSavesOnceReachable) {
   EXPECT_FALSE(reopened.HasKey("stale"));
   EXPECT_EQ(reopened.GetString("kept"), "yes");
   EXPECT_EQ(log.Count(LogLevel::Error), 2);
+}
+
+// What a start finds in a store the system will not let it write: every value, the file
+// in its place and unchanged, and a save that fails and says so. Returns "" when all
+// holds, else what did not; runs in the process or in a child of its own.
+std::string CheckWriteProtectedStore(const std::filesystem::path& folder, const std::string& before) {
+  const std::filesystem::path path = folder / "prefs.sqlite3";
+  LogCapture log;
+  PreferenceStore store(path);
+  if (log.Count(LogLevel::Error) != 0) return "the open logged: " + log.Messages().front().text;
+  if (store.GetInt("Level") != 6 || store.GetString("Name") != "Ada") return "the values were not read";
+  store.SetInt("Level", 7);
+  if (store.Save()) return "a save into a write-protected store succeeded";
+  if (log.Count(LogLevel::Error) != 1 || !log.Contains(path.string(), LogLevel::Error)) {
+    return "the failed save was not logged once with the file's path";
+  }
+  if (store.GetInt("Level") != 7) return "the value in memory was lost";
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  if (names != std::vector<std::string>{"prefs.sqlite3"}) return "files beside the store: " + names.back();
+  if (ReadBytes(path) != before) return "the store file changed";
+  return "";
+}
+
+// A store the system write-protects (a file without write permission, a file system
+// mounted read-only) opens read-only in SQLite, like a file from a newer format does,
+// but it is not bad: it must never be taken for one and set aside. A process that may
+// write anyway (root) skips the first way; the second needs the right to mount.
+TEST(PreferenceStoreFiles, AWriteProtectedStoreIsReadAndNeverSetAside) {
+  test::TempDir dir("salto-prefs-protected");
+  const std::filesystem::path path = dir.Path() / "prefs.sqlite3";
+  {
+    PreferenceStore store(path);
+    store.SetInt("Level", 6);
+    store.SetString("Name", "Ada");
+    ASSERT_TRUE(store.Save());
+  }
+  const std::string before = ReadBytes(path);
+
+  {
+    SCOPED_TRACE("a file without write permission");
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    if (access(path.c_str(), W_OK) == 0) {
+      std::printf("[ NOTE     ] this process writes files without write permission (root): that way is not shown\n");
+    } else {
+      EXPECT_EQ(CheckWriteProtectedStore(dir.Path(), before), "");
+    }
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+  }
+
+  SCOPED_TRACE("a file system mounted read-only");
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(fds[0]);
+    auto report = [&](const std::string& text, int code) {
+      [[maybe_unused]] const ssize_t written = write(fds[1], text.data(), text.size());
+      _exit(code);
+    };
+    // A mount namespace of the child's own: nothing outside it sees the mount.
+    if (unshare(CLONE_NEWNS) != 0) report(std::string("unshare(CLONE_NEWNS): ") + std::strerror(errno), 77);
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount(dir.Path().c_str(), dir.Path().c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        mount(nullptr, dir.Path().c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+      report(std::string("a read-only bind mount: ") + std::strerror(errno), 77);
+    }
+    const std::string problem = CheckWriteProtectedStore(dir.Path(), before);
+    report(problem, problem.empty() ? 0 : 1);
+  }
+  close(fds[1]);
+  std::string message;
+  char buffer[512];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) message.append(buffer, static_cast<std::size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child died: " << message;
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot mount read-only here (" << message << ")";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << message;
 }
 
 }  // namespace
