@@ -31,6 +31,11 @@ std::string FormatDoubleText(double value) {
   const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::general, 15);
   std::string text(buffer, result.ptr);
   std::replace(text.begin(), text.end(), 'e', 'E');
+  // Rounded to 15 digits, the largest doubles (above 1.79769313486231E+308) would be
+  // written as 1.79769313486232E+308, which is beyond the range and reads back as
+  // infinity; they are written as the largest 15-digit text that stays finite.
+  if (text == "1.79769313486232E+308") return "1.79769313486231E+308";
+  if (text == "-1.79769313486232E+308") return "-1.79769313486231E+308";
   return text;
 }
 

@@ -13,6 +13,8 @@ namespace salto::modules::saves {
 /// decimal exponent x satisfies -5 < x < 15, otherwise "d.dddE+xx" (at least two
 /// exponent digits); no trailing zeros. NaN and the infinities are written "NaN",
 /// "Infinity" and "-Infinity". Examples: 3.5 → "3.5", 1e15 → "1E+15", 1e-5 → "1E-05".
+/// The largest finite doubles, which would round up beyond the range, are written
+/// "1.79769313486231E+308" (with their sign), so that every finite value reads back finite.
 std::string FormatDoubleText(double value);
 
 /// Reads a number: optional white space (space, \t … \r), an optional sign, digits in

@@ -1,13 +1,11 @@
 #include "modules/saves/Serializer.h"
 
-#include <fmt/format.h>
-
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/io/JsonText.h"
 
 namespace salto::modules::saves {
 namespace {
@@ -26,21 +24,6 @@ class SavedRecordContext final : public ReadContext {
   std::string firstError;
 };
 
-/// Line and column (both from 1) of a byte offset, for parse errors.
-std::string LineAndColumn(const std::string& text, std::size_t offset) {
-  std::size_t line = 1;
-  std::size_t column = 1;
-  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  return fmt::format("line {}, column {}", line, column);
-}
-
 }  // namespace
 
 std::filesystem::path Serializer::PathOf(std::string_view filename) {
@@ -58,24 +41,13 @@ bool Serializer::IsFileExist(std::string_view filename) {
   return std::filesystem::is_regular_file(PathOf(filename), ec);
 }
 
-Result<Json> Serializer::ReadJson(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return Error{path.string(), "", "the file does not exist"};
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Error{path.string(), "", "the file cannot be opened"};
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  const std::string text = buffer.str();
-  try {
-    return Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    return Error{path.string(), LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0), std::string("not valid JSON: ") + e.what()};
-  }
-}
+Result<std::string> Serializer::ReadText(const std::filesystem::path& path) { return ReadTextFile(path, path.string()); }
 
-Status Serializer::ReadRecord(const FieldList& fields, void* record, const Json& json, const std::filesystem::path& path) {
+Result<Json> Serializer::ParseText(std::string_view text, const std::string& file) { return ParseJson(text, file); }
+
+Status Serializer::ReadRecord(const FieldList& fields, void* record, const Json& json, const std::string& file) {
   SavedRecordContext ctx;
-  ctx.file = path.string();
+  ctx.file = file;
   if (Status s = ReadFields(fields, record, json, ctx, "saved record"); !s) return s;
   if (!ctx.firstError.empty()) return Error{"", "", ctx.firstError};
   return {};

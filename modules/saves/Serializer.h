@@ -27,10 +27,22 @@ class Serializer {
     requires IsRecord<T>
   static Result<T> Load(std::string_view filename) {
     const std::filesystem::path path = PathOf(filename);
-    Result<Json> json = ReadJson(path);
+    Result<std::string> text = ReadText(path);
+    if (!text) return text.GetError();
+    return Parse<T>(text.Value(), path.string());
+  }
+
+  /// Reads the record T from the text of a data file; `file` names it in errors. The
+  /// text is checked as every loader checks JSON (size, nesting depth, a key given twice,
+  /// UTF-8, numbers that overflow): a fault is an Error naming the file and the place,
+  /// never a crash. Fields the text leaves out keep their defaults.
+  template <typename T>
+    requires IsRecord<T>
+  static Result<T> Parse(std::string_view text, const std::string& file) {
+    Result<Json> json = ParseText(text, file);
     if (!json) return json.GetError();
     T value{};
-    if (Status s = ReadRecord(RecordFields<T>(), &value, json.Value(), path); !s) return s.GetError();
+    if (Status s = ReadRecord(RecordFields<T>(), &value, json.Value(), file); !s) return s.GetError();
     return value;
   }
 
@@ -48,8 +60,9 @@ class Serializer {
   static bool IsFileExist(std::string_view filename);
 
  private:
-  static Result<Json> ReadJson(const std::filesystem::path& path);
-  static Status ReadRecord(const FieldList& fields, void* record, const Json& json, const std::filesystem::path& path);
+  static Result<std::string> ReadText(const std::filesystem::path& path);
+  static Result<Json> ParseText(std::string_view text, const std::string& file);
+  static Status ReadRecord(const FieldList& fields, void* record, const Json& json, const std::string& file);
   static Status WriteJson(const std::filesystem::path& path, const Json& json);
 };
 

@@ -32,6 +32,12 @@ TEST(DoubleTextTest, WritesFifteenSignificantDigitsInTheGeneralFormat) {
       {0.0001, "0.0001"},
       {0.00001, "1E-05"},  // below 1e-4: exponent form, two exponent digits at least
       {1.5e-300, "1.5E-300"},
+      {std::numeric_limits<double>::max(), "1.79769313486231E+308"},  // rounding up would leave the range
+      {-std::numeric_limits<double>::max(), "-1.79769313486231E+308"},
+      {1.797693134862315e308, "1.79769313486231E+308"},
+      {1.79769313486231e308, "1.79769313486231E+308"},
+      {1.7976931348623e308, "1.7976931348623E+308"},
+      {std::numeric_limits<double>::denorm_min(), "4.94065645841247E-324"},
       {0.0, "0"},
       {-0.0, "-0"},
       {kInf, "Infinity"},
@@ -93,7 +99,9 @@ TEST(DoubleTextTest, RejectsTextThatIsNotANumber) {
 }
 
 TEST(DoubleTextTest, EveryWrittenTextReadsBackAsTheValueRoundedToFifteenDigits) {
-  const double values[] = {3.5, -1234.5678, 1.0 / 3.0, 6.02214076e23, 1e-7, 123456789.123456789, 2.5e-310};
+  const double values[] = {3.5,    -1234.5678, 1.0 / 3.0, 6.02214076e23, 1e-7, 123456789.123456789, 2.5e-310,
+                           std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                           std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min()};
   for (double value : values) {
     SCOPED_TRACE(value);
     const std::optional<double> back = ParseDoubleText(FormatDoubleText(value));

@@ -75,6 +75,9 @@ TEST_F(SerializerTest, ARecordSavedIsLoadedBackWhole) {
 }
 
 TEST_F(SerializerTest, ABadFileIsAnErrorNamingTheFileAndThePlace) {
+  std::string deep = R"({"stars": )";
+  for (int i = 0; i < 70; ++i) deep += "[";
+  const std::string huge = R"({"name": ")" + std::string(17u << 20, 'x') + R"("})";
   struct Case {
     const char* name;
     const char* content;  // nullptr: no file at all
@@ -88,6 +91,14 @@ TEST_F(SerializerTest, ABadFileIsAnErrorNamingTheFileAndThePlace) {
       {"unknown", R"({"lives": 3})", "unknown.dat: at /lives: saved record has no field \"lives\""},
       {"nested", R"({"stars": [1, "x"]})", "nested.dat: at /stars/1: expected an integer"},
       {"shape", R"([1, 2])", "shape.dat: expected an object of saved record fields, got an array of 2"},
+      // Faults of the text itself: each names the file and the place, none may crash.
+      {"overflow", R"({"best": 1e999})",
+       "overflow.dat: at line 1, column 14: not valid JSON at /best: number overflow parsing '1e999'"},
+      {"float range", R"({"best": 1e39})", "float range.dat: at /best: number out of range"},
+      {"twice", R"({"level": 1, "level": 2})", "twice.dat: at /level: the key \"level\" is given twice"},
+      {"deep", deep.c_str(), "deep.dat: at /stars/0/0"},
+      {"utf-8", "{\"name\": \"\xC3\"}", "utf-8.dat: at line 1, column 12: not valid JSON at /name: syntax error"},
+      {"huge", huge.c_str(), "huge.dat: the file is larger than 16777216 bytes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -97,6 +108,22 @@ TEST_F(SerializerTest, ABadFileIsAnErrorNamingTheFileAndThePlace) {
     const std::string text = loaded.GetError().ToString();
     EXPECT_NE(text.find(c.message), std::string::npos) << text;
   }
+}
+
+// A save killed while it wrote its temporary file leaves that file behind: the record
+// still loads from the last complete file, and the next save replaces both.
+TEST_F(SerializerTest, ALeftoverTemporaryFileChangesNothing) {
+  ASSERT_TRUE(Serializer::Save("progress", Progress{.level = 5, .best = 0.0f, .name = "five", .stars = {}}));
+  const std::filesystem::path temporary = Serializer::PathOf("progress").string() + ".tmp";
+  WriteFile(temporary, R"({"level": 6, "na)");
+
+  Result<Progress> loaded = Serializer::Load<Progress>("progress");
+  ASSERT_TRUE(loaded.Ok()) << loaded.GetError().ToString();
+  EXPECT_EQ(loaded.Value().level, 5);
+
+  ASSERT_TRUE(Serializer::Save("progress", Progress{.level = 7, .best = 0.0f, .name = "seven", .stars = {}}));
+  EXPECT_FALSE(std::filesystem::exists(temporary));
+  EXPECT_EQ(Serializer::Load<Progress>("progress").Value().level, 7);
 }
 
 }  // namespace
