@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "fuzz/FuzzTargets.h"
@@ -34,6 +36,46 @@ void Replay(const std::string& target, void (*entry)(const std::uint8_t*, std::s
 }
 
 TEST(FuzzReplay, SceneLoader) { Replay("scene-loader", &fuzz::SceneLoader); }
+
+// The folder under tests/fuzz/ that keeps a target's inputs, and its entry point.
+struct Target {
+  const char* folder;
+  void (*entry)(const std::uint8_t*, std::size_t);
+};
+
+// The parsers of stored text and files (the scene loader has its own test above).
+const Target kTargets[] = {
+    {"int-array-json", &fuzz::IntArrayJson},
+    {"double-text", &fuzz::DoubleText},
+    {"saved-record", &fuzz::SavedRecord},
+    {"preference-file", &fuzz::PreferenceFile},
+};
+
+TEST(FuzzReplay, EveryKeptInputOfTheStoredTextParsersRunsClean) {
+  for (const Target& target : kTargets) {
+    SCOPED_TRACE(target.folder);
+    Replay(target.folder, target.entry);
+  }
+}
+
+// The seeds the fuzzers start from run through their targets here too, so a seed that
+// a change breaks shows up in the normal test run, not only under the fuzzer.
+TEST(FuzzReplay, EverySeedRunsCleanThroughItsTarget) {
+  for (const Target& target : kTargets) {
+    SCOPED_TRACE(target.folder);
+    const auto folder = std::filesystem::path(SALTO_FUZZ_SEEDS) / target.folder;
+    ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
+    int seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      SCOPED_TRACE(entry.path().string());
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      target.entry(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+      ++seeds;
+    }
+    EXPECT_GT(seeds, 0) << "a target without seeds";
+  }
+}
 
 }  // namespace
 }  // namespace salto
