@@ -135,6 +135,15 @@ void PrintProgress(const char* prefix) {
               Saves::SoftCurrency().Value());
 }
 
+/// Writes the preference changes still pending (values set without a save, such as the
+/// debug overlay's position). Called when the window is hidden or sent to the background,
+/// since a phone may end a hidden app without another word, and when the loop stops, so
+/// that a quit never depends on what runs after the loop. A failure is logged by the store.
+void SavePendingPreferences() {
+  salto::PreferenceStore& store = salto::PreferenceStore::Default();
+  if (store.HasUnsavedChanges()) static_cast<void>(store.Save());
+}
+
 int LevelsToPlay(const salto::FileSceneSource& source, const salto::app::RunOptions& options) {
   return options.levels >= 0 ? options.levels : std::max(0, source.SceneCount() - 1);
 }
@@ -182,6 +191,7 @@ int RunWindowed(salto::Window& window, salto::FileSceneSource& source, const sal
       Application::Quit();
       break;
     }
+    if (events.suspended) SavePendingPreferences();
     if (window.IsSuspended() && !screenshot) {
       clock.Suspend();
       window.WaitForEvents(100);
@@ -213,6 +223,7 @@ int RunWindowed(salto::Window& window, salto::FileSceneSource& source, const sal
       if (wait > 0.002) window.Sleep(wait - (window.HasVsync() ? 0.002 : 0.0005));
     }
   }
+  SavePendingPreferences();
   std::printf("ran %d frames (%.2f s of game time)\n", static_cast<int>(engine.GetTime().frameCount),
               engine.GetTime().gameTime);
   PrintRunEnd(engine, *input);
@@ -246,6 +257,7 @@ int RunHeadless(salto::FileSceneSource& source, const salto::app::RunOptions& op
   // The autopilot quits when its levels are done; the cap only stops a run that cannot end.
   if (options.frames < 0 && input->pilot) frames = static_cast<long long>((levels + 1) * 240.0 / step);
   for (long long i = 0; i < frames && !Application::QuitRequested(); ++i) engine.RunFrame(step);
+  SavePendingPreferences();
   std::printf("ran %lld frames (%.2f s of game time)\n", static_cast<long long>(engine.GetTime().frameCount),
               engine.GetTime().gameTime);
   PrintRunEnd(engine, *input);
