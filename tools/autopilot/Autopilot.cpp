@@ -109,6 +109,14 @@ void Autopilot::OnGameEnd(bool won) {
   if (_phase != Phase::Playing) return;  // a second event of the same level
   _current.won = won;
   _current.seconds = Time::GameTime() - _startTime;
+  if (!won) {
+    if (auto* player = Engine::Get().FindComponent<game::PlayerHandler>()) {
+      const game::DeathCause cause = player->GetDeathCause();
+      for (const auto& entry : EnumNames<game::DeathCause>::Get()) {
+        if (entry.value == cause && cause != game::DeathCause::None) _current.cause = std::string(entry.name);
+      }
+    }
+  }
   _phase = Phase::Result;
 }
 
@@ -175,6 +183,25 @@ std::vector<DebugShape> PostureVolumes(PhysicsWorld& world) {
   return volumes;
 }
 
+/// The volumes of rings that have frames.
+std::vector<DebugShape> RingVolumes(PhysicsWorld& world) {
+  std::vector<DebugShape> rings;
+  for (const DebugShape& shape : world.DebugShapes()) {
+    if (!shape.isTrigger || !shape.enabled) continue;
+    const Collider* collider = shape.collider.Get();
+    if (collider == nullptr) continue;
+    if (const auto* torus = collider->GetSceneObject().GetComponent<game::TorusObstacle>(); torus != nullptr) {
+      rings.push_back(shape);
+    }
+  }
+  return rings;
+}
+
+/// How near (metres) her capsule's centre may come to a ring's volume before she must be
+/// tucked: the stretched body reaches 1.6 m from its centre, but only a body tilted well
+/// over reaches the frame that far from the ring's plane.
+constexpr float kRingMargin = 1.2f;
+
 /// True when `point` lies within `margin` of the volume.
 bool Inside(const DebugShape& shape, const Vec3& point, float margin) {
   const Vec3 local = glm::inverse(shape.rotation) * (point - shape.position);
@@ -199,7 +226,7 @@ bool Inside(const DebugShape& shape, const Vec3& point, float margin) {
 
 }  // namespace
 
-std::optional<float> Autopilot::ArrivalSeconds() const {
+std::optional<float> Autopilot::ArrivalSeconds(std::optional<TuckWindow>* tuck) const {
   auto* player = Engine::Get().FindComponent<game::PlayerHandler>();
   PhysicsWorld* world = PhysicsWorld::Find();
   RigidBody* body = player != nullptr ? player->GetRigidbody() : nullptr;
@@ -244,10 +271,31 @@ std::optional<float> Autopilot::ArrivalSeconds() const {
   const Vec3 centreOffset = player->GetTransform().Up() * 0.7f;
   constexpr float kMargin = 0.6f;
   std::vector<DebugShape> volumes = PostureVolumes(*world);
-  std::erase_if(volumes, [&](const DebugShape& v) { return Inside(v, position + centreOffset, kMargin); });
+  // Not the element that launched this flight: she may have left its volume already with
+  // her body turned so that the capsule's centre is not where an upright one would be.
+  const SceneObject* launcher = nullptr;
+  if (game::JumpObstacle* obstacle = player->GetJumpObstacle()) launcher = &obstacle->GetSceneObject();
+  std::erase_if(volumes, [&](const DebugShape& v) {
+    const Collider* collider = v.collider.Get();
+    if (collider != nullptr && &collider->GetSceneObject() == launcher) return true;
+    return Inside(v, position + centreOffset, kMargin);
+  });
+  // In obstacle mode a ring's frame knocks her down unless she is tucked: note the
+  // frames in which she is near a ring's opening.
+  std::vector<DebugShape> rings;
+  const game::PlayerSettings* settings = Settings();
+  if (tuck != nullptr && settings != nullptr && settings->PlayGameMode() == 0) rings = RingVolumes(*world);
+  auto noteRing = [&](int frame, const Vec3& centre) {
+    for (const DebugShape& ring : rings) {
+      if (!Inside(ring, centre, kRingMargin)) continue;
+      if (!*tuck) *tuck = TuckWindow{frame - 1, frame - 1};
+      (*tuck)->last = frame - 1;
+    }
+  };
   for (int frame = 1; frame * dt <= 6.0f; ++frame) {
     const float t = frame * dt;
     const Vec3 centre = pathAt(t) + centreOffset;
+    noteRing(frame, centre);
     for (const DebugShape& v : volumes) {
       if (Inside(v, centre, kMargin)) return t;
     }
@@ -283,7 +331,8 @@ void Autopilot::Play(InputSample& sample) {
     return;
   }
   if (state != game::StatePlayer::Jump) return;
-  const std::optional<float> arrival = ArrivalSeconds();
+  std::optional<TuckWindow> tuck;
+  const std::optional<float> arrival = ArrivalSeconds(&tuck);
   if (!arrival) return;
   const game::PlayerSettings* settings = Settings();
   if (settings == nullptr) return;
@@ -298,11 +347,12 @@ void Autopilot::Play(InputSample& sample) {
   spin.holding = _held;
   spin.heldFor = static_cast<float>(now - _heldSince);
   const int frames = static_cast<int>(std::ceil(*arrival / spin.frameStep));
-  const SpinPlan plan = BestPlan(spin, frames);
-  sample.pointerHeld = plan.holdFrames > 0;
+  const SpinPlan plan = BestPlan(spin, frames, tuck);
+  sample.pointerHeld = plan.HoldsNow();
   if (verbose && sample.pointerHeld != _held) {
-    LogInfo("autopilot: {:.2f} s: {} (pitch {:.0f}, arrival in {:.2f} s, plan {} frames → {:.0f})", now - _startTime,
-            sample.pointerHeld ? "hold" : "let go", spin.pitch, *arrival, plan.holdFrames, plan.arrivalPitch);
+    LogInfo("autopilot: {:.2f} s: {} (pitch {:.0f}, arrival in {:.2f} s, plan {} frames from {} → {:.0f}{})",
+            now - _startTime, sample.pointerHeld ? "hold" : "let go", spin.pitch, *arrival, plan.holdFrames,
+            plan.startFrame, plan.arrivalPitch, tuck ? ", a ring to pass tucked" : "");
   }
 }
 

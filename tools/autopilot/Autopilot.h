@@ -64,7 +64,9 @@ class Autopilot final : public InputSource {
   void FinishLevel();
   bool TapScreen();
   void Play(InputSample& sample);
-  std::optional<float> ArrivalSeconds() const;
+  /// Seconds until she reaches the next element whose entry depends on her posture; in
+  /// obstacle mode also the frames in which she must be tucked to pass a ring.
+  std::optional<float> ArrivalSeconds(std::optional<TuckWindow>* tuck = nullptr) const;
   void PlanBar(InputSample& sample);
 
   Mode _mode;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace salto::autopilot {
 
@@ -12,7 +13,7 @@ float WrapDegrees(float degrees) {
   return wrapped;
 }
 
-float PredictPitch(const SpinState& state, int frames, int holdFrames) {
+float PredictPitch(const SpinState& state, int frames, int holdFrames, int startFrame) {
   float pitch = state.pitch;
   float factor = state.currentFactor;
   float lock = state.lockLeft;
@@ -23,7 +24,7 @@ float PredictPitch(const SpinState& state, int frames, int holdFrames) {
     // Physics steps of this frame turn her first ...
     pitch += 10.0f * factor * dt;
     // ... then the frame's input changes the factor for the next.
-    const bool wantHeld = frame < holdFrames;
+    const bool wantHeld = frame >= startFrame && frame < startFrame + holdFrames;
     const bool pressed = wantHeld && !held;
     const bool released = !wantHeld && held;
     held = wantHeld;
@@ -43,14 +44,27 @@ float PredictPitch(const SpinState& state, int frames, int holdFrames) {
   return WrapDegrees(pitch);
 }
 
-SpinPlan BestPlan(const SpinState& state, int frames) {
+SpinPlan BestPlan(const SpinState& state, int frames, std::optional<TuckWindow> tuck) {
   frames = std::max(frames, 0);
-  SpinPlan best{0, PredictPitch(state, frames, 0)};
-  for (int hold = 1; hold <= frames; ++hold) {
-    const float pitch = PredictPitch(state, frames, hold);
-    if (std::abs(pitch) + 0.5f < std::abs(best.arrivalPitch)) best = {hold, pitch};
+  if (tuck && (tuck->last < tuck->first || tuck->last < 0)) tuck.reset();
+  std::optional<SpinPlan> best;
+  auto consider = [&](int start, int hold) {
+    const float pitch = PredictPitch(state, frames, hold, start);
+    if (!best || std::abs(pitch) + 0.5f < std::abs(best->arrivalPitch)) best = SpinPlan{start, hold, pitch};
+  };
+  if (!tuck) {
+    consider(0, 0);
+    for (int hold = 1; hold <= frames; ++hold) consider(0, hold);
+    return *best;
   }
-  return best;
+  const int first = std::max(tuck->first, 0);
+  const int shortest = tuck->last + 2 - first;  // one frame early: the tuck needs a frame to take
+  for (int hold = shortest; hold <= std::max(frames, shortest); ++hold) {
+    // As late as it can start and still cover the window.
+    const int start = std::max(0, std::min(first - 1, tuck->last + 1 - hold));
+    consider(start, hold);
+  }
+  return *best;
 }
 
 }  // namespace salto::autopilot

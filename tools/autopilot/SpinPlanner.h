@@ -27,19 +27,33 @@ struct SpinState {
   float heldFor = 0.0f;           ///< seconds since the press that started the hold
 };
 
-/// One plan: hold for `holdFrames` frames from now (0: do not hold; if the pointer is
-/// down, let go now), and the pitch it leads to on arrival.
+/// One plan: hold for `holdFrames` frames from frame `startFrame` on (0 frames: do not
+/// hold; a pointer that is down now is let go at once unless the hold starts now), and
+/// the pitch it leads to on arrival.
 struct SpinPlan {
+  int startFrame = 0;
   int holdFrames = 0;
   float arrivalPitch = 0.0f;  ///< degrees in (−180, 180]
+
+  /// True when the plan wants the pointer down in this frame.
+  bool HoldsNow() const { return startFrame == 0 && holdFrames > 0; }
 };
 
-/// The pitch after `frames` frames of following a plan that holds for `holdFrames`.
-float PredictPitch(const SpinState& state, int frames, int holdFrames);
+/// Frames in which she must be tucked (holding): from `first` to `last`, both included.
+struct TuckWindow {
+  int first = 0;
+  int last = -1;
+};
+
+/// The pitch after `frames` frames of following a plan that holds from `startFrame` for
+/// `holdFrames` frames.
+float PredictPitch(const SpinState& state, int frames, int holdFrames, int startFrame = 0);
 
 /// The plan that lands nearest to upright after `frames` frames; among equally good
-/// plans, the one that holds least.
-SpinPlan BestPlan(const SpinState& state, int frames);
+/// plans, the one that holds least. With a tuck window (a ring to pass in obstacle mode)
+/// only plans that hold through the whole window count, each placed as late as it can
+/// start.
+SpinPlan BestPlan(const SpinState& state, int frames, std::optional<TuckWindow> tuck = std::nullopt);
 
 /// Wraps an angle to (−180, 180].
 float WrapDegrees(float degrees);

@@ -63,6 +63,24 @@ TEST(SpinPlannerTest, BestPlanLeavesAGoodFlightAloneAndOtherwiseGetsAsCloseAsItC
   EXPECT_NEAR(shortFlight.arrivalPitch, 60.0f, 0.5f);
 }
 
+TEST(SpinPlannerTest, ARingToPassTuckedPlacesTheHoldOverItAndStillLandsUpright) {
+  // 1.2 s of flight with a ring from 0.6 s to 0.8 s: the 0.48 s hold that brings her
+  // round must cover the ring (one frame early, so the tuck has taken), and starts later
+  // than it would without the ring.
+  const TuckWindow ring{36, 48};
+  const SpinPlan plan = BestPlan(Resting(), 72, ring);
+  EXPECT_NEAR(plan.arrivalPitch, 0.0f, 5.0f);
+  EXPECT_LE(plan.startFrame, ring.first - 1);
+  EXPECT_GE(plan.startFrame + plan.holdFrames, ring.last + 1);
+  EXPECT_GT(plan.startFrame, 0);
+  EXPECT_FALSE(plan.HoldsNow());
+
+  // A ring that is already here: the hold starts now, however the landing comes out.
+  const SpinPlan now = BestPlan(Resting(), 72, TuckWindow{0, 10});
+  EXPECT_TRUE(now.HoldsNow());
+  EXPECT_GE(now.holdFrames, 11);
+}
+
 TEST(SpinPlannerTest, WrapKeepsAnglesInAHalfOpenTurn) {
   EXPECT_FLOAT_EQ(WrapDegrees(540.0f), 180.0f);
   EXPECT_FLOAT_EQ(WrapDegrees(-180.0f), 180.0f);
