@@ -27,6 +27,10 @@ std::optional<RunOptions> ParseCommandLine(int argc, char** argv, int& exitCode)
       ->check(CLI::NonNegativeNumber);
   cli.add_option("--record", options.record, "write the pointer input of every frame to FILE");
   cli.add_option("--replay", options.replay, "play the pointer input recorded in FILE back (the identical run)");
+  cli.add_option("--game-mode", options.gameMode,
+                 "0: rings are obstacles whose frames knock her down; 1: rings are pickups (default: the tuning "
+                 "record's)")
+      ->check(CLI::IsMember({0, 1}));
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

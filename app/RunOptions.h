@@ -20,6 +20,7 @@ struct RunOptions {
   int levels = -1;          ///< levels the autopilot plays before quitting; -1: each level of the build once
   std::string record;       ///< empty: none; else the file that receives every frame's pointer input
   std::string replay;       ///< empty: none; else a recording whose input replaces the player's
+  int gameMode = -1;        ///< -1: the tuning record's; 0: rings are obstacles; 1: rings are pickups
 };
 
 /// Parses the command line. Returns nullopt with `exitCode` set when the program should

@@ -14,6 +14,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputRecording.h"
+#include "engine/io/AssetCache.h"
 #include "engine/io/FileSceneSource.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/FrameClock.h"
@@ -22,6 +23,7 @@
 #include "engine/render/Window.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Scene.h"
+#include "game/level/PlayerSettings.h"
 #include "game/player/PlayerHandler.h"
 #include "modules/saves/Saves.h"
 #include "game/screens/SoundToggle.h"
@@ -277,6 +279,19 @@ int main(int argc, char** argv) {
   if (!options->dataDir.empty()) Application::SetDataFolder(options->dataDir);
   if (!options->assetsDir.empty()) Application::SetAssetsFolder(options->assetsDir);
   app::RegisterAllComponents();
+  // The tuning record is shared by every level of the process, so setting it once here
+  // holds for the whole run; the reference kept keeps it cached.
+  std::shared_ptr<game::PlayerSettings> tuning;
+  if (options->gameMode >= 0) {
+    Result<std::shared_ptr<game::PlayerSettings>> loaded =
+        AssetCache::Load<game::PlayerSettings>("settings/player_settings.json");
+    if (!loaded) {
+      std::fprintf(stderr, "salto: %s\n", loaded.GetError().ToString().c_str());
+      return 1;
+    }
+    tuning = std::move(loaded).Value();
+    tuning->SetPlayGameMode(options->gameMode);
+  }
 
   const bool screenshot = !options->screenshot.empty();
   if (!options->headless && !HasDisplay()) {
