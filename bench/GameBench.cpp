@@ -57,7 +57,7 @@ void HeadlessLevel(benchmark::State& state) {
       Engine engine;
       engine.SetSceneSource(source.Value().get());
       engine.AddSubsystem<Input>().SetSource(&pilot);
-      engine.AddSubsystem<RenderSystem>();
+      engine.AddSubsystem<RenderSystem>().SetGatherWithoutDevice(false);  // as the headless game
       engine.AddSubsystem<AudioSystem>(false);
       (void)engine.LoadSceneNow(SceneKey::ByIndex(kLevelIndex), LoadMode::Single);
       state.ResumeTiming();

@@ -82,7 +82,13 @@ void RenderSystem::BuildFrame(FrameList& frame) const {
 
 void RenderSystem::OnDraw() {
   if (Input::GetKeyDown(Key::F2)) DebugDraw::Toggle();
-  BuildFrame(_frame);
+  if (_device->HasGpu() || _gatherWithoutDevice || !_screenshotFile.empty()) {
+    BuildFrame(_frame);
+  } else {
+    _frame = FrameList{};
+    _frame.width = _drawableWidth > 0 ? _drawableWidth : Screen::Width();
+    _frame.height = _drawableHeight > 0 ? _drawableHeight : Screen::Height();
+  }
   _device->BeginFrame(_frame.width, _frame.height);
   if (_frame.hasCamera) _device->DrawScene(_frame);
 

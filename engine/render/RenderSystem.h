@@ -3,7 +3,8 @@
 // of the main camera, the light, the environment and the draws of every active
 // renderer into a FrameList, hands it to the graphics device, then calls the overlay
 // drawers (UI canvas, debug console) in the order they were added. Headless runs use
-// the null device: the frame is still gathered, nothing is drawn.
+// the null device: the frame is still gathered (tests read it), nothing is drawn; a run
+// that nobody looks at can skip the gathering (SetGatherWithoutDevice).
 //
 // F2 toggles debug drawing (DebugDraw).
 
@@ -37,6 +38,11 @@ class RenderSystem final : public Subsystem {
   /// Gathers the frame without drawing it (tests, benchmarks).
   void BuildFrame(FrameList& frame) const;
 
+  /// Whether a device without a GPU still gathers the scene's draws each frame (default
+  /// true: tests and tools read LastFrame). The headless game turns it off: nothing is
+  /// drawn, and gathering costs a fifth of its frame. Overlays run either way.
+  void SetGatherWithoutDevice(bool gather) { _gatherWithoutDevice = gather; }
+
   /// Drawable pixels of the frame (the window's; headless: the screen's).
   void SetDrawableSize(int width, int height);
 
@@ -65,6 +71,7 @@ class RenderSystem final : public Subsystem {
   FrameList _frame;
   std::vector<Overlay> _overlays;
   int _nextOverlayId = 1;
+  bool _gatherWithoutDevice = true;
   int _drawableWidth = 0;
   int _drawableHeight = 0;
   std::filesystem::path _screenshotFile;
