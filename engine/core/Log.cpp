@@ -15,6 +15,7 @@ struct LogState {
   std::vector<Subscriber> subscribers;
   std::uint64_t nextId = 1;
   bool echo = true;
+  bool echoPlain = true;
 };
 
 LogState& State() {
@@ -37,7 +38,7 @@ std::string_view ToString(LogLevel level) {
 
 void Log::Write(LogLevel level, std::string text) {
   LogState& state = State();
-  if (state.echo) {
+  if (state.echo && (level != LogLevel::Log || state.echoPlain)) {
     if (level == LogLevel::Log) {
       std::fprintf(stderr, "%s\n", text.c_str());
     } else {
@@ -76,6 +77,7 @@ void Log::Unsubscribe(std::uint64_t id) {
 
 void Log::SetEchoToStderr(bool echo) { State().echo = echo; }
 bool Log::EchoToStderr() { return State().echo; }
+void Log::SetEchoPlainMessages(bool echo) { State().echoPlain = echo; }
 
 LogCapture::LogCapture(bool muteStderr) : _previousEcho(Log::EchoToStderr()) {
   if (muteStderr) Log::SetEchoToStderr(false);

@@ -43,6 +43,9 @@ class Log {
   /// Stops (or resumes) the stderr echo, for tests that expect errors.
   static void SetEchoToStderr(bool echo);
   static bool EchoToStderr();
+  /// Echoes plain messages (level Log) to stderr too (default); off, only errors,
+  /// asserts, warnings and exceptions are echoed. Listeners hear everything either way.
+  static void SetEchoPlainMessages(bool echo);
 };
 
 template <typename... Args>
