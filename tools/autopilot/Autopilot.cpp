@@ -30,6 +30,8 @@ namespace salto::autopilot {
 namespace {
 
 constexpr int kMenuCooldownFrames = 20;
+/// Frames a screen that just opened shows before the autopilot taps it.
+constexpr int kReadFrames = 40;
 
 /// Nose-down rotation about her own x axis, from her forward axis.
 float PitchOf(const Transform& transform) {
@@ -141,6 +143,13 @@ bool Autopilot::TapScreen() {
   modules::ui::UI* ui = modules::ui::UI::Instance.Get();
   if (ui == nullptr) return false;
   const std::int32_t current = ui->CurrentPanelId();
+  if (current != _lastPanel) {
+    // A screen that just opened is read first, as a person would.
+    _lastPanel = current;
+    _tapCooldown = kReadFrames;
+    if (verbose) LogInfo("autopilot: frame {}: screen {} opened", Engine::Get().GetTime().frameCount, current);
+    return false;
+  }
   const SceneObject* panel = PanelObject(current);
   if (panel == nullptr || !panel->ActiveInHierarchy()) return false;
   std::optional<Vec2> target;
@@ -320,7 +329,8 @@ void Autopilot::Play(InputSample& sample) {
     _barLaunchTime = now - Engine::Get().GetTime().deltaTime;  // the tap landed in the previous frame
   }
   if (verbose && _lastState != static_cast<int>(state)) {
-    LogInfo("autopilot: {:.2f} s: state {} at {}, pitch {:.0f}", now - _startTime, static_cast<int>(state),
+    LogInfo("autopilot: {:.2f} s (frame {}): state {} at {}, pitch {:.0f}", now - _startTime,
+            Engine::Get().GetTime().frameCount, static_cast<int>(state),
             math::ToString(player->GetTransform().Position()), PitchOf(player->GetTransform()));
   }
   _lastState = static_cast<int>(state);

@@ -81,6 +81,7 @@ class Autopilot final : public InputSource {
   bool _tapPending = false;
   Vec2 _tapAt{0.0f};
   int _tapCooldown = 30;     ///< frames before the next menu tap (a person needs a moment too)
+  std::int32_t _lastPanel = -1;    ///< the screen seen last; a new one waits before tapping
   std::uint64_t _sceneSerial = 0;  ///< the active scene seen last; a new one waits before tapping
   int _lastState = -1;
   double _barLaunchTime = -1.0;
