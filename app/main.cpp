@@ -249,8 +249,9 @@ int RunHeadless(salto::FileSceneSource& source, const salto::app::RunOptions& op
   Engine engine;
   engine.SetSceneSource(&source);
   engine.AddSubsystem<Input>().SetSource(input->source);
-  // The null device: every component behaves as with a window, nothing is drawn.
-  engine.AddSubsystem<RenderSystem>();
+  // The null device: every component behaves as with a window, nothing is drawn (so
+  // nothing is gathered to draw either).
+  engine.AddSubsystem<RenderSystem>().SetGatherWithoutDevice(false);
   engine.AddSubsystem<AudioSystem>(false);
   PrintProgress("stored ");
   if (!LoadFirstScene(engine, options)) return 1;
@@ -279,6 +280,9 @@ int main(int argc, char** argv) {
   if (!options->dataDir.empty()) Application::SetDataFolder(options->dataDir);
   if (!options->assetsDir.empty()) Application::SetAssetsFolder(options->assetsDir);
   app::RegisterAllComponents();
+  // The autopilot reports each level itself; the game's own chatter (every trigger, every
+  // landing) stays in the log for listeners unless asked for.
+  if (!options->autoplay.empty() && std::getenv("SALTO_AUTOPILOT_VERBOSE") == nullptr) Log::SetEchoPlainMessages(false);
   // The tuning record is shared by every level of the process, so setting it once here
   // holds for the whole run; the reference kept keeps it cached.
   std::shared_ptr<game::PlayerSettings> tuning;
