@@ -103,9 +103,12 @@ def build(number, spec):
         {"prefab": "prefabs/player.json", "name": "Girl"},
     ]
     elements = spec["elements"]
-    # The run from the start pad to the first element.
-    first = elements[0]
-    objects.append(prefab("prefabs/track/floor_segment.json", "RunFloor", [0, 0, 5], scale=[1, 1, first["z"] - 5 + 0.5]))
+    # One floor from the start pad to the finish: the run is on it, the ramps stand on it,
+    # and a fall (a bad grip, a thrown body, a short exit from a chute or a pipe) ends on
+    # it in view instead of in the void. The finish line brings its own deck; the floor
+    # stops at the pool's edge.
+    last = elements[-1]
+    objects.append(prefab("prefabs/track/floor_segment.json", "TrackFloor", [0, 0, 5], scale=[1, 1, last["z"] - 5]))
     ring_count = 0
     for i, e in enumerate(elements):
         kind, z, y = e["kind"], e["z"], e.get("y", 0.0)
@@ -123,10 +126,6 @@ def build(number, spec):
                         "Destination": {"position": [0, round(dy - y, 3), round(dz - z, 3)]}}
             path = "prefabs/track/jump_ramp.json" if kind == "ramp" else "prefabs/track/bar_ramp.json"
             objects.append(prefab(path, name, [0, y, z], override))
-            if kind == "ramp" and y <= 0.0 and e.get("floor", True):
-                objects.append(prefab("prefabs/track/floor_segment.json", name + "Floor", [0, 0, z - 1], scale=[1, 1, 7]))
-            if kind == "bar" and e.get("floor", False):
-                objects.append(prefab("prefabs/track/floor_segment.json", name + "Floor", [0, 0, z - 3], scale=[1, 1, 6]))
             for f, skin in e.get("rings", []):
                 ring_count += 1
                 ry = arc_y(ly, dh, high - ly, f)
@@ -136,10 +135,6 @@ def build(number, spec):
         elif kind == "slide":
             override = {"SlideObstacle": {"_speedSlide": e.get("speed", 12), "_speedSlideDown": e.get("down", 4)}}
             objects.append(prefab("prefabs/track/slide.json", name, [0, y, z], override))
-            # Floor from under the chute to the next element: she leaves the chute low
-            # and fast, and must not drop through a gap before the next volume.
-            objects.append(prefab("prefabs/track/floor_segment.json", name + "Floor", [0, 0, z - 1],
-                                  scale=[1, 1, e["gap"] + 1.5]))
         elif kind == "pipe":
             override = {}
             for k, p in enumerate(e.get("points", [])):
