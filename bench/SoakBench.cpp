@@ -55,7 +55,7 @@ void Soak(benchmark::State& state) {
     Engine engine;
     engine.SetSceneSource(source.Value().get());
     Input& input = engine.AddSubsystem<Input>();
-    engine.AddSubsystem<RenderSystem>();
+    engine.AddSubsystem<RenderSystem>().SetGatherWithoutDevice(false);  // as the headless game
     engine.AddSubsystem<AudioSystem>(false);
     for (int level = 0; level < levels; ++level) {
       autopilot::Autopilot pilot(autopilot::Mode::Play, 1);
