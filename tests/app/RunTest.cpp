@@ -93,5 +93,25 @@ TEST(RunTest, ProgressSurvivesARestartOfTheProcess) {
   EXPECT_EQ(LineStarting(second.output, "stored progress:"), "stored " + progress) << second.output;
 }
 
+TEST(RunTest, TheGameModeFlagTurnsRingsIntoObstaclesForTheWholeRun) {
+  // On the first shipped level a player who never holds passes rings stretched out: as
+  // pickups they only change her outfit, as obstacles their frames knock her down.
+  TempDir pickups("salto-pickups");
+  TempDir obstacles("salto-obstacles");
+  const std::string common = " --scene 1 --autoplay=idle --levels 1 --data-dir ";
+  const RunOutput asPickups = RunSalto("--game-mode 1" + common + pickups.Path().string());
+  ASSERT_EQ(asPickups.status, 0) << asPickups.output;
+  const std::string pickupLine = LineStarting(asPickups.output, "level 1 (level1): lost");
+  ASSERT_FALSE(pickupLine.empty()) << asPickups.output;
+  EXPECT_EQ(pickupLine.find("RingHit"), std::string::npos) << pickupLine;
+
+  const RunOutput asObstacles = RunSalto("--game-mode 0" + common + obstacles.Path().string());
+  ASSERT_EQ(asObstacles.status, 0) << asObstacles.output;
+  EXPECT_NE(LineStarting(asObstacles.output, "level 1 (level1): lost").find("(RingHit)"), std::string::npos)
+      << asObstacles.output;
+
+  EXPECT_NE(RunSalto("--game-mode 2 --frames 1").status, 0);
+}
+
 }  // namespace
 }  // namespace salto::test
