@@ -162,7 +162,7 @@ def write(number, scene):
 
 LEVELS = {
     # 1: the first flip. A long run under the "hold to flip" hint, then easy single flips
-    # from ramp to ramp; two rings on the first arc.
+    # from ramp to ramp; three rings, each on an arc short enough for the hold to cover it.
     1: {"run": 55, "elements": [
         {"kind": "ramp", "speed": 10, "t": 1.3, "high": 5.5, "rings": [(0.5, 1)]},
         {"kind": "ramp", "speed": 10, "t": 1.5, "high": 6.0},
