@@ -53,7 +53,17 @@ TEST_F(ContentPrefabsTest, ThePlayableGirlDressesAndRigsTheSameModelAsTheGirlPre
     const Component* player = find("/Girl");
     ASSERT_NE(girl, nullptr);
     ASSERT_NE(player, nullptr);
-    EXPECT_EQ(Fields(*player, "/Girl"), Fields(*girl, "/Ref"));
+    Json playerFields = Fields(*player, "/Girl");
+    Json girlFields = Fields(*girl, "/Ref");
+    if (std::string(part.type) == "ActiveRagdoll") {
+      // The one intended difference: the playable girl starts kinematic. She only runs
+      // until her first ramp, whose entry sets the mode from then on, and an active rig
+      // on the run costs about a quarter of a headless level's time for the same picture.
+      EXPECT_EQ(playerFields["_mode"], "Kinematic");
+      playerFields.erase("_mode");
+      girlFields.erase("_mode");
+    }
+    EXPECT_EQ(playerFields, girlFields);
   }
   // The player's parts are on the animated root the rig follows.
   const PlayerHandler& handler = Player();
