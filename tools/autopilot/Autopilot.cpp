@@ -213,7 +213,18 @@ constexpr float kRingMargin = 1.2f;
 
 /// True when `point` lies within `margin` of the volume.
 bool Inside(const DebugShape& shape, const Vec3& point, float margin) {
-  const Vec3 local = glm::inverse(shape.rotation) * (point - shape.position);
+  // Far outside the shape's bounding sphere: no need to turn the point into its frame
+  // (the sweep asks this some thousands of times a frame).
+  float bound = 0.0f;
+  switch (shape.kind) {
+    case ShapeKind::Box: bound = glm::length(shape.size * 0.5f + Vec3(margin)); break;
+    case ShapeKind::Sphere: bound = shape.radius + margin; break;
+    case ShapeKind::Capsule: bound = std::max(0.0f, shape.height * 0.5f - shape.radius) + shape.radius + margin; break;
+    default: return false;
+  }
+  const Vec3 offset = point - shape.position;
+  if (glm::dot(offset, offset) > bound * bound * 1.0001f) return false;
+  const Vec3 local = glm::inverse(shape.rotation) * offset;
   switch (shape.kind) {
     case ShapeKind::Box: {
       const Vec3 half = shape.size * 0.5f + Vec3(margin);
