@@ -68,12 +68,12 @@ def prefab(path, name, position, override=None, rotation=None, scale=None):
 ENTRY_DZ = {"ramp": 0.5, "bar": 0.3, "slide": 1.5, "pipe": 0.4, "finish": 1.0, "pool": 2.5}
 
 
-def place(spec):
+def place(layout):
     """Fills in each element's z from the flight before it: an arc of `t` seconds at the
     launching element's speed covers speed × t metres; after a slide or a pipe the gap
     `gap` (metres) is given instead."""
-    elements = spec["elements"]
-    z = spec["run"]
+    elements = layout["elements"]
+    z = layout["run"]
     for i, e in enumerate(elements):
         if "z" not in e:
             e["z"] = z
@@ -85,11 +85,11 @@ def place(spec):
             z = lz + e["speed"] * e["t"] - ENTRY_DZ[nxt["kind"]]
         else:
             z = e["z"] + e["gap"]
-    return spec
+    return layout
 
 
-def build(number, spec):
-    place(spec)
+def build(number, layout):
+    place(layout)
     objects = [
         {"name": "Level", "components": [
             {"GameManager": {"_playerSettings": "settings/player_settings.json", "_playerHandler": "/Girl/Player",
@@ -102,7 +102,7 @@ def build(number, spec):
         {"prefab": "prefabs/track/start_platform.json", "name": "Start"},
         {"prefab": "prefabs/player.json", "name": "Girl"},
     ]
-    elements = spec["elements"]
+    elements = layout["elements"]
     # One floor from the start pad to the finish: the run is on it, the ramps stand on it,
     # and a fall (a bad grip, a thrown body, a short exit from a chute or a pipe) ends on
     # it in view instead of in the void. The finish line brings its own deck; the floor
