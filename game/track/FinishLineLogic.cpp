@@ -32,30 +32,9 @@ void FinishLineLogic::OnFinishGame(PlayerHandler& playerHandler) {
 
 void FinishLineLogic::OnUpdate() {
   if (!_isFinish) return;
-  PlayerHandler* player = _playerHandler.Get();
-  const SceneObject* end = _endPoint.Get();
-  if (player == nullptr || end == nullptr) {
-    LogError("FinishLineLogic on {}: {}; the walk stops", GetSceneObject().Path(),
-             end == nullptr ? "_endPoint is not set" : "the player is gone");
-    _isFinish = false;
-    return;
+  if (WalkFrame(*this, _playerHandler, _endPoint.Get(), _isFinish)) {
+    StartRoutine(TurnAroundAndWin(_playerHandler, TIME_DURATION_COUNT));
   }
-  if (WalkToward(*player, *end)) {
-    if (Animator* animator = player->GetAnimator()) animator->SetTrigger("Idle");
-    _isFinish = false;
-    StartRoutine(DoRotate());
-  }
-}
-
-Routine FinishLineLogic::DoRotate() {
-  const Handle<PlayerHandler> player = _playerHandler;
-  float t = 0.0f;
-  while (t < TIME_DURATION_COUNT) {
-    if (PlayerHandler* p = player.Get()) TurnTowardBack(*p, t / TIME_DURATION_COUNT);
-    t += Time::DeltaTime();
-    co_await EndOfFrame{};
-  }
-  if (GameEvents::OnGameWin.HasHandlers()) GameEvents::OnGameWin.Raise();
 }
 
 }  // namespace salto::game

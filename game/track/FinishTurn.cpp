@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/character/Animator.h"
+#include "engine/scene/Time.h"
+#include "game/level/GameEvents.h"
 #include "game/level/GameManager.h"
 #include "game/player/PlayerHandler.h"
 
@@ -18,6 +21,30 @@ bool WalkToward(PlayerHandler& player, const SceneObject& end) {
 void TurnTowardBack(PlayerHandler& player, float fraction) {
   Transform& transform = player.GetTransform();
   transform.SetRotation(math::Slerp(transform.Rotation(), math::Euler(0.0f, 180.0f, 0.0f), fraction));
+}
+
+bool WalkFrame(const Component& zone, const Handle<PlayerHandler>& player, const SceneObject* end, bool& walking) {
+  PlayerHandler* walker = player.Get();
+  if (walker == nullptr || end == nullptr) {
+    LogError("{} on {}: {}; the walk stops", zone.Type().name, zone.GetSceneObject().Path(),
+             end == nullptr ? "_endPoint is not set" : "the player is gone");
+    walking = false;
+    return false;
+  }
+  if (!WalkToward(*walker, *end)) return false;
+  if (Animator* animator = walker->GetAnimator()) animator->SetTrigger("Idle");
+  walking = false;
+  return true;
+}
+
+Routine TurnAroundAndWin(Handle<PlayerHandler> player, float duration) {
+  float t = 0.0f;
+  while (t < duration) {
+    if (PlayerHandler* p = player.Get()) TurnTowardBack(*p, t / duration);
+    t += Time::DeltaTime();
+    co_await EndOfFrame{};
+  }
+  if (GameEvents::OnGameWin.HasHandlers()) GameEvents::OnGameWin.Raise();
 }
 
 void ActivateWinEffects(const Component& zone) {

@@ -43,17 +43,7 @@ void FinishWaterLogic::OnFinishGame(PlayerHandler& playerHandler) {
 
 void FinishWaterLogic::OnUpdate() {
   if (!_isFinish) return;
-  PlayerHandler* player = _playerHandler.Get();
-  const SceneObject* end = _endPoint.Get();
-  if (player == nullptr || end == nullptr) {
-    LogError("FinishWaterLogic on {}: {}; the move stops", GetSceneObject().Path(),
-             end == nullptr ? "_endPoint is not set" : "the player is gone");
-    _isFinish = false;
-    return;
-  }
-  if (WalkToward(*player, *end)) {
-    if (Animator* animator = player->GetAnimator()) animator->SetTrigger("Idle");
-    _isFinish = false;
+  if (WalkFrame(*this, _playerHandler, _endPoint.Get(), _isFinish)) {
     ActivateWinEffects(*this);
     StartRoutine(DoRotate());
   }
@@ -61,14 +51,7 @@ void FinishWaterLogic::OnUpdate() {
 
 Routine FinishWaterLogic::DoRotate() {
   co_await WaitSeconds{0.4f};
-  const Handle<PlayerHandler> player = _playerHandler;
-  float t = 0.0f;
-  while (t < TIME_DURATION_COUNT) {
-    if (PlayerHandler* p = player.Get()) TurnTowardBack(*p, t / TIME_DURATION_COUNT);
-    t += Time::DeltaTime();
-    co_await EndOfFrame{};
-  }
-  if (GameEvents::OnGameWin.HasHandlers()) GameEvents::OnGameWin.Raise();
+  co_await TurnAroundAndWin(_playerHandler, TIME_DURATION_COUNT);
 }
 
 }  // namespace salto::game
