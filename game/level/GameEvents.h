@@ -34,6 +34,13 @@ class GameEvents final : public Component {
   inline static Event<> OnGameLose;
   /// Raised by the restart and continue buttons: load the level the counter picks.
   inline static Event<> OnRestartGame;
+  /// Removes every handler of the four events; tests start from none.
+  static void ClearAllHandlers() {
+    OnGameStart.Clear();
+    OnGameWin.Clear();
+    OnGameLose.Clear();
+    OnRestartGame.Clear();
+  }
 
   void OnStart() override;
   void OnDestroy() override;

@@ -9,6 +9,19 @@
 #include "modules/ui/UI.h"
 
 namespace salto::game {
+namespace {
+
+/// An aim preset: dead and soft zones of `zone` in both directions, and the look-ahead.
+void SetAimPreset(FollowAim& aim, float zone, float lookAheadTime, float lookAheadSmoothing) {
+  aim.deadZoneWidth = zone;
+  aim.deadZoneHeight = zone;
+  aim.softZoneWidth = zone;
+  aim.softZoneHeight = zone;
+  aim.lookAheadTime = lookAheadTime;
+  aim.lookAheadSmoothing = lookAheadSmoothing;
+}
+
+}  // namespace
 
 void GameManager::Reflect(FieldBuilder<Component>& f) {
   f.Add("TIME_DURATION_COUNT", &GameManager::TIME_DURATION_COUNT);
@@ -62,24 +75,12 @@ void GameManager::OnStopCamera() {
 
 void GameManager::OnPipeCamera() {
   if (!RequireCamera("OnPipeCamera")) return;
-  FollowAim& aim = _followCamera->Aim();
-  aim.deadZoneWidth = 0.7f;
-  aim.deadZoneHeight = 0.7f;
-  aim.softZoneWidth = 0.7f;
-  aim.softZoneHeight = 0.7f;
-  aim.lookAheadTime = 0.0f;
-  aim.lookAheadSmoothing = 0.0f;
+  SetAimPreset(_followCamera->Aim(), 0.7f, 0.0f, 0.0f);
 }
 
 void GameManager::OnDefaultCamera() {
   if (!RequireCamera("OnDefaultCamera")) return;
-  FollowAim& aim = _followCamera->Aim();
-  aim.deadZoneWidth = 1.0f;
-  aim.deadZoneHeight = 1.0f;
-  aim.softZoneWidth = 1.0f;
-  aim.softZoneHeight = 1.0f;
-  aim.lookAheadTime = 0.2f;
-  aim.lookAheadSmoothing = 7.0f;
+  SetAimPreset(_followCamera->Aim(), 1.0f, 0.2f, 7.0f);
 }
 
 Routine GameManager::DoColor(Color startColor, Color endColor) {

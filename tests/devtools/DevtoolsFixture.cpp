@@ -13,17 +13,6 @@
 #include "modules/saves/Saves.h"
 
 namespace salto::test {
-namespace {
-
-void ClearGameEvents() {
-  game::GameEvents::OnGameStart.Clear();
-  game::GameEvents::OnGameWin.Clear();
-  game::GameEvents::OnGameLose.Clear();
-  game::GameEvents::OnRestartGame.Clear();
-}
-
-}  // namespace
-
 DevtoolsFixture::DevtoolsFixture() {
   // A store left open by an earlier test belongs to that test's (removed) folder.
   modules::saves::Saves::ResetForTests();
@@ -32,7 +21,7 @@ DevtoolsFixture::DevtoolsFixture() {
   console::DebugOptions::Clear();
   game::RegisterGameLevelComponents();
   devtools::RegisterDevtoolsComponents();
-  ClearGameEvents();
+  game::GameEvents::ClearAllHandlers();
   game::GameManager::Instance.Reset();
   // The tuning record is shared process-wide and the options write into it.
   AssetCache::Clear();
@@ -42,7 +31,7 @@ DevtoolsFixture::~DevtoolsFixture() {
   Engine& engine = GetEngine();
   for (Scene* scene : engine.LoadedScenes()) engine.UnloadSceneNow(scene);
   engine.UnloadSceneNow(&engine.PersistentScene());
-  ClearGameEvents();
+  game::GameEvents::ClearAllHandlers();
   console::Console::Reset();
   console::DebugOptions::Clear();
   game::GameManager::Instance.Reset();

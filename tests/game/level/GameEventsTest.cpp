@@ -25,26 +25,19 @@ namespace {
 using modules::saves::Saves;
 using modules::ui::UI;
 
-void ClearGameEvents() {
-  GameEvents::OnGameStart.Clear();
-  GameEvents::OnGameWin.Clear();
-  GameEvents::OnGameLose.Clear();
-  GameEvents::OnRestartGame.Clear();
-}
-
 class GameEventsTest : public test::SavesFixture {
  protected:
   GameEventsTest() {
     RegisterGameLevelComponents();
     modules::ui::RegisterUiModuleComponents();
     test::RegisterPanelDoubles();
-    ClearGameEvents();
+    GameEvents::ClearAllHandlers();
     Application::SetAssetsFolder(assets.Path());
     AssetCache::Clear();
   }
   ~GameEventsTest() override {
     GetEngine().SetSceneSource(nullptr);
-    ClearGameEvents();
+    GameEvents::ClearAllHandlers();
     AssetCache::Clear();
   }
 

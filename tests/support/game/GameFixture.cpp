@@ -19,17 +19,6 @@
 #include "tests/support/modules/PanelDoubles.h"
 
 namespace salto::test {
-namespace {
-
-void ClearGameEvents() {
-  game::GameEvents::OnGameStart.Clear();
-  game::GameEvents::OnGameWin.Clear();
-  game::GameEvents::OnGameLose.Clear();
-  game::GameEvents::OnRestartGame.Clear();
-}
-
-}  // namespace
-
 GameFixture::GameFixture() {
   RegisterPhysicsComponents();
   RegisterRenderComponents();
@@ -42,7 +31,7 @@ GameFixture::GameFixture() {
   game::RegisterGameTrackComponents();
   RegisterPanelDoubles();
   PanelJournal().clear();
-  ClearGameEvents();
+  game::GameEvents::ClearAllHandlers();
   // The tuning record is shared process-wide; every test starts from the file's values.
   AssetCache::Clear();
   game::GameManager::Instance.Reset();
@@ -59,7 +48,7 @@ GameFixture::~GameFixture() {
   Engine& engine = GetEngine();
   for (Scene* scene : engine.LoadedScenes()) engine.UnloadSceneNow(scene);
   engine.UnloadSceneNow(&engine.PersistentScene());
-  ClearGameEvents();
+  game::GameEvents::ClearAllHandlers();
   AssetCache::Clear();
 }
 
