@@ -24,14 +24,16 @@
 #include "engine/render/Window.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/UiRegistration.h"
+#include "tests/support/Command.h"
 #include "tests/support/TempDir.h"
 
 namespace salto::console {
 namespace {
 
-constexpr const char* kShotVariable = "SALTO_CONSOLE_SHOT";
+using test::HaveXvfb;
+using test::RunCommand;
 
-bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+constexpr const char* kShotVariable = "SALTO_CONSOLE_SHOT";
 
 // The child: only runs when the parent asks for it.
 TEST(ConsoleWindowChild, DrawsTheConsoleIntoAScreenshot) {

@@ -12,22 +12,14 @@
 
 #include "engine/math/Math.h"
 #include "engine/render/Image.h"
+#include "tests/support/Command.h"
 #include "tests/support/TempDir.h"
 
 namespace salto {
 namespace {
 
-bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
-
-/// Runs a shell command; returns its exit status and leaves its output in `output`.
-int RunCommand(const std::string& command, const std::filesystem::path& outputFile, std::string& output) {
-  const int status = std::system((command + " >" + outputFile.string() + " 2>&1").c_str());
-  std::ifstream in(outputFile);
-  std::stringstream text;
-  text << in.rdbuf();
-  output = text.str();
-  return WEXITSTATUS(status);
-}
+using test::HaveXvfb;
+using test::RunCommand;
 
 /// Runs the binary with the driver's and the session bus library's allocations that live
 /// until exit left out of the leak report (they are not ours).

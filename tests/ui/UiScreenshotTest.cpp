@@ -10,23 +10,16 @@
 #include <sstream>
 
 #include "engine/render/Image.h"
+#include "tests/support/Command.h"
 #include "tests/support/TempDir.h"
 
 namespace salto {
 namespace {
 
+using test::HaveXvfb;
+using test::RunCommand;
+
 #ifdef SALTO_BINARY
-bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
-
-int RunCommand(const std::string& command, const std::filesystem::path& outputFile, std::string& output) {
-  const int status = std::system((command + " >" + outputFile.string() + " 2>&1").c_str());
-  std::ifstream in(outputFile);
-  std::stringstream text;
-  text << in.rdbuf();
-  output = text.str();
-  return WEXITSTATUS(status);
-}
-
 /// Pixels of the rectangle (x0, y0)–(x1, y1), in window pixels from the bottom-left
 /// (as the canvas places things), that pass `test`.
 template <typename Test>
