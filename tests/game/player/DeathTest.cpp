@@ -9,6 +9,7 @@
 #include "game/player/JumpPhysics.h"
 #include "game/track/TorusObstacle.h"
 #include "tests/support/Approx.h"
+#include "tests/support/game/DeathScene.h"
 #include "tests/support/game/GameFixture.h"
 #include "tests/support/game/LevelBuilder.h"
 #include "tests/support/game/StateRecorder.h"
@@ -38,49 +39,30 @@ TEST_F(DeathTest, EveryCauseKillsAtOnceShakesAndRaisesTheLoseEventAfterItsDelay)
   enum class Push { None, Root, Limbs, Ring };
   struct Case {
     const char* name;
+    DeathCause cause;
     Push push;
     double delay;  // from the contact or press to OnGameLose
   };
   const Case cases[] = {
-      {"backward ramp entry", Push::Root, 3.0},  // the rig is kinematic here: its limbs ignore pushes
-      {"bad grip on a bar", Push::None, 3.0},
-      {"bad landing at a finish line", Push::None, 3.0},
-      {"bad let-go from a bar", Push::Limbs, 3.0},
-      {"ring frame in obstacle mode", Push::Ring, 4.0},
+      {"backward ramp entry", DeathCause::FacingBackwards, Push::Root, 3.0},  // the rig is kinematic here: its limbs ignore pushes
+      {"bad grip on a bar", DeathCause::BadGrip, Push::None, 3.0},
+      {"bad landing at a finish line", DeathCause::BadLanding, Push::None, 3.0},
+      {"bad let-go from a bar", DeathCause::ReleasedTooLate, Push::Limbs, 3.0},
+      {"ring frame in obstacle mode", DeathCause::RingHit, Push::Ring, 4.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string name = c.name;
     LevelBuilder level;
     level.Floor(-5, 40).Girl();
-    Quat facing = math::Identity();
-    if (name == "backward ramp entry") {
-      level.Ramp("Ramp", {0, 0, 2});
-      facing = kFacingBack;
-    } else if (name == "bad grip on a bar") {
-      level.Bar("Bar", {0, 0.9f, 2.5f});
-      facing = math::Euler(-60.0f, 0.0f, 0.0f);
-    } else if (name == "bad landing at a finish line") {
-      level.FinishLine("Finish", {0, 0, 2});
-      facing = kFacingBack;
-    } else if (name == "bad let-go from a bar") {
-      level.Bar("Bar", {0, 0.9f, 2.5f});
-    } else {
-      level.Add(Frame("Frame", 0.0f, 2.0f));
-    }
+    const test::DeathScene scene = test::AddDeathScene(level, c.cause);
     ASSERT_NE(LoadScene(level.Json()), nullptr);
     ForgetEvents();
     SetFrameStep(kFrame);
-    if (c.push == Push::Ring) Settings().SetPlayGameMode(0);
-    Player().GetTransform().SetRotation(facing);
+    test::PrepareDeathScene(*this, scene);
     StepFrames(1);
     StartGame();
     test::StateRecorder states(Player());
-    if (name == "bad let-go from a bar") {
-      ASSERT_TRUE(RunUntilFor([&] { return Player().GetState() == StatePlayer::RotateHorizontal; }, 3.0));
-      ASSERT_TRUE(RunUntilFor([&] { return Player().GetTransform().Forward().y < -0.5f; }, 3.0)) << "nose down";
-      Pointer().Tap();
-    }
+    ASSERT_TRUE(test::PlayDeathScene(*this, scene));
     ASSERT_TRUE(RunUntilFor([&] { return Player().GetState() == StatePlayer::Dead; }, 3.0)) << states.Text();
     const double died = states.TimeOf(StatePlayer::Dead);
     EXPECT_GT(Gain(), 3.0f) << "the camera shakes at once";

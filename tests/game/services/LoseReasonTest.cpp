@@ -6,6 +6,7 @@
 #include "engine/ui/Text.h"
 #include "game/screens/LoseReasonLabel.h"
 #include "game/screens/ScreenRegistration.h"
+#include "tests/support/game/DeathScene.h"
 #include "tests/support/game/GameFixture.h"
 #include "tests/support/game/LevelBuilder.h"
 
@@ -26,7 +27,6 @@ class LoseReasonTest : public test::GameFixture {
 };
 
 TEST_F(LoseReasonTest, EachDeathRuleLeavesItsCauseAndTheReasonLineSaysIt) {
-  enum class Tap { None, AtOnce, NoseDown };
   struct Case {
     const char* name;
     DeathCause cause;
@@ -42,43 +42,15 @@ TEST_F(LoseReasonTest, EachDeathRuleLeavesItsCauseAndTheReasonLineSaysIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string name = c.name;
     LevelBuilder level;
     level.Floor(-5, 40).Girl().Add(kReasonLine);
-    Quat facing = math::Identity();
-    Tap tap = Tap::None;
-    if (name == "backward ramp entry") {
-      level.Ramp("Ramp", {0, 0, 2});
-      facing = kFacingBack;
-    } else if (name == "bad grip on a bar") {
-      level.Bar("Bar", {0, 0.9f, 2.5f});
-      facing = math::Euler(-60.0f, 0.0f, 0.0f);
-    } else if (name == "bad landing at a finish line") {
-      level.FinishLine("Finish", {0, 0, 2});
-      facing = kFacingBack;
-    } else if (name == "let go still facing ahead") {
-      level.Bar("Bar", {0, 0.9f, 2.5f});
-      tap = Tap::AtOnce;
-    } else if (name == "let go nose down") {
-      level.Bar("Bar", {0, 0.9f, 2.5f});
-      tap = Tap::NoseDown;
-    } else {
-      level.Add(R"({"name": "Frame", "position": [0, 1, 2], "components": [
-        {"BoxCollider": {"layer": "Track", "size": [0.3, 1.0, 0.3]}}, {"TorusObstacle": {}}]})");
-    }
+    const test::DeathScene scene = test::AddDeathScene(level, c.cause);
     ASSERT_NE(LoadScene(level.Json()), nullptr);
-    if (c.cause == DeathCause::RingHit) Settings().SetPlayGameMode(0);
-    Player().GetTransform().SetRotation(facing);
+    test::PrepareDeathScene(*this, scene);
     StepFrames(1);
     EXPECT_EQ(Player().GetDeathCause(), DeathCause::None);
     StartGame();
-    if (tap != Tap::None) {
-      ASSERT_TRUE(RunUntilFor([&] { return Player().GetState() == StatePlayer::RotateHorizontal; }, 3.0));
-      if (tap == Tap::NoseDown) {
-        ASSERT_TRUE(RunUntilFor([&] { return Player().GetTransform().Forward().y < -0.5f; }, 3.0));
-      }
-      Pointer().Tap();
-    }
+    ASSERT_TRUE(test::PlayDeathScene(*this, scene));
     ASSERT_TRUE(RunUntilFor([&] { return Player().GetState() == StatePlayer::Dead; }, 3.0));
     EXPECT_EQ(Player().GetDeathCause(), c.cause);
 
