@@ -60,11 +60,7 @@ TEST_F(GameSoundsTest, ARunThroughTheShippedElementsSoundsEachMomentOnce) {
   StartGame();
   bool tapped = false;
   const bool won = RunUntilFor([&] {
-    const Vec3 f = player.GetTransform().Forward();
-    if (!tapped && player.GetState() == StatePlayer::RotateHorizontal && f.y > 0.3f && f.z < 0.6f) {
-      Pointer().Tap();
-      tapped = true;
-    }
+    TapOnBarWhenFacingUp(tapped);  // on the bar she lets go once she faces up and ahead
     return !Wins().empty();
   }, 20.0);
   ASSERT_TRUE(won) << states.Text();

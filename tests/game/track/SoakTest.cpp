@@ -4,10 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
-#include "engine/core/Application.h"
 #include "engine/io/AssetCache.h"
 #include "engine/scene/Time.h"
 #include "tests/support/game/GameFixture.h"
@@ -18,15 +15,13 @@ namespace {
 class SoakTest : public test::GameFixture {};
 
 TEST_F(SoakTest, ReplayingALevelLeavesNothingBehind) {
-  std::ifstream in(Application::AssetsFolder() / "scenes/tests/track_run.json");
-  std::stringstream text;
-  text << in.rdbuf();
+  const std::string text = ReadAsset("scenes/tests/track_run.json");
   std::size_t objectsAfterSecond = 0;
   std::size_t assetsAfterSecond = 0;
   std::size_t routinesAfterSecond = 0;
   for (int level = 0; level < 8; ++level) {
     SCOPED_TRACE(level);
-    ASSERT_NE(LoadScene(text.str()), nullptr);
+    ASSERT_NE(LoadScene(text), nullptr);
     StepFrames(1);
     StartGame();
     RunFor(level % 2 == 0 ? 4.0 : 9.0);  // some end in the air, some after the finish or a fall

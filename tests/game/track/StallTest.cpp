@@ -5,24 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
-#include "engine/core/Application.h"
 #include "engine/scene/Time.h"
 #include "tests/support/game/GameFixture.h"
 #include "tests/support/game/StateRecorder.h"
 
 namespace salto::game {
 namespace {
-
-std::string ReadAsset(const char* path) {
-  std::ifstream in(Application::AssetsFolder() / path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 struct Strain {
   const char* name;
@@ -54,11 +44,7 @@ TEST_P(StallTest, EveryElementIsMetOnceAndTheRunStillWins) {
       for (int i = 0; i < strain.zeroSteps; ++i) GetEngine().RunFrame(0.0f);
       if (strain.stall > 0.0f) GetEngine().RunFrame(strain.stall);
     }
-    const Vec3 f = player.GetTransform().Forward();
-    if (!tapped && player.GetState() == StatePlayer::RotateHorizontal && f.y > 0.3f && f.z < 0.6f) {
-      Pointer().Tap();
-      tapped = true;
-    }
+    TapOnBarWhenFacingUp(tapped);  // on the bar she lets go once she faces up and ahead
     EXPECT_TRUE(math::IsFinite(player.GetTransform().Position()));
     return !Wins().empty() || !Losses().empty();
   }, 60.0);

@@ -3,10 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
-#include "engine/core/Application.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/ParticleSystemRenderer.h"
 #include "engine/scene/Time.h"
@@ -19,13 +16,6 @@
 
 namespace salto::game {
 namespace {
-
-std::string ReadAsset(const char* path) {
-  std::ifstream in(Application::AssetsFolder() / path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class TrackRunTest : public test::GameFixture {};
 
@@ -46,12 +36,7 @@ TEST_F(TrackRunTest, AScriptedRunReachesTheWinEventThroughEveryElement) {
   StartGame();
   bool tapped = false;
   const bool won = RunUntilFor([&] {
-    // On the bar she lets go once she faces up and ahead.
-    const Vec3 f = player.GetTransform().Forward();
-    if (!tapped && player.GetState() == StatePlayer::RotateHorizontal && f.y > 0.3f && f.z < 0.6f) {
-      Pointer().Tap();
-      tapped = true;
-    }
+    TapOnBarWhenFacingUp(tapped);  // on the bar she lets go once she faces up and ahead
     return !Wins().empty();
   }, 20.0);
   ASSERT_TRUE(won) << states.Text() << " at " << math::ToString(player.GetTransform().Position());

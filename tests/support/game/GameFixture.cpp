@@ -1,5 +1,8 @@
 #include "tests/support/game/GameFixture.h"
 
+#include <fstream>
+#include <sstream>
+
 #include <stdexcept>
 
 #include "engine/camera/CameraComponents.h"
@@ -7,6 +10,7 @@
 #include "engine/io/AssetCache.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/render/RenderComponents.h"
+#include "engine/core/Application.h"
 #include "engine/scene/Time.h"
 #include "engine/ui/UiRegistration.h"
 #include "game/level/CameraShake.h"
@@ -56,6 +60,22 @@ game::PlayerSettings& GameFixture::Settings() {
   game::GameManager* manager = game::GameManager::Instance.Get();
   if (manager == nullptr || !manager->PlayerSettings()) Fail("(game manager)", "is missing or holds no tuning record");
   return *manager->PlayerSettings();
+}
+
+std::string GameFixture::ReadAsset(std::string_view path) {
+  std::ifstream in(Application::AssetsFolder() / path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void GameFixture::TapOnBarWhenFacingUp(bool& tapped) {
+  game::PlayerHandler& player = Player();
+  const Vec3 f = player.GetTransform().Forward();
+  if (!tapped && player.GetState() == game::StatePlayer::RotateHorizontal && f.y > 0.3f && f.z < 0.6f) {
+    Pointer().Tap();
+    tapped = true;
+  }
 }
 
 void GameFixture::StartGame() { game::GameEvents::OnGameStart.Raise(); }

@@ -42,6 +42,11 @@ class GameFixture : public SavesFixture {
 
   /// Raises GameEvents::OnGameStart, as the start screen's tap does.
   void StartGame();
+  /// The text of a file under the assets folder ("" when it cannot be read).
+  static std::string ReadAsset(std::string_view path);
+  /// The scripted bar play of a run, for a RunUntil condition: on a bar, taps once (kept
+  /// in `tapped`) as soon as she faces up and ahead, inside the let-go window.
+  void TapOnBarWhenFacingUp(bool& tapped);
   /// Runs frames until `condition` holds (at most `maxSeconds` of frames); true when it did.
   template <typename Condition>
   bool RunUntilFor(Condition condition, double maxSeconds) {
