@@ -33,8 +33,14 @@ void FinishLineLogic::OnFinishGame(PlayerHandler& playerHandler) {
 void FinishLineLogic::OnUpdate() {
   if (!_isFinish) return;
   if (WalkFrame(*this, _playerHandler, _endPoint.Get(), _isFinish)) {
-    StartRoutine(TurnAroundAndWin(_playerHandler, TIME_DURATION_COUNT));
+    StartRoutine(DoRotate());
   }
+}
+
+Routine FinishLineLogic::DoRotate() {
+  float t = 0.0f;
+  while (TurnFrame(_playerHandler, t, TIME_DURATION_COUNT)) co_await EndOfFrame{};
+  RaiseWin();
 }
 
 }  // namespace salto::game

@@ -32,6 +32,7 @@ class FinishLineLogic final : public Component, public IFinish {
   float TIME_DURATION_COUNT = 1.5f;
 
  private:
+  Routine DoRotate();
 
   Handle<SceneObject> _endPoint;
   bool _isFinish = false;

@@ -37,13 +37,14 @@ bool WalkFrame(const Component& zone, const Handle<PlayerHandler>& player, const
   return true;
 }
 
-Routine TurnAroundAndWin(Handle<PlayerHandler> player, float duration) {
-  float t = 0.0f;
-  while (t < duration) {
-    if (PlayerHandler* p = player.Get()) TurnTowardBack(*p, t / duration);
-    t += Time::DeltaTime();
-    co_await EndOfFrame{};
-  }
+bool TurnFrame(const Handle<PlayerHandler>& player, float& t, float duration) {
+  if (!(t < duration)) return false;
+  if (PlayerHandler* p = player.Get()) TurnTowardBack(*p, t / duration);
+  t += Time::DeltaTime();
+  return true;
+}
+
+void RaiseWin() {
   if (GameEvents::OnGameWin.HasHandlers()) GameEvents::OnGameWin.Raise();
 }
 

@@ -4,7 +4,6 @@
 
 #include "engine/core/Object.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/Routine.h"
 #include "engine/scene/SceneObject.h"
 
 namespace salto::game {
@@ -22,9 +21,13 @@ void TurnTowardBack(PlayerHandler& player, float fraction);
 /// the player or the end point is gone, which is logged naming `zone`; either way
 /// `walking` is cleared.
 bool WalkFrame(const Component& zone, const Handle<PlayerHandler>& player, const SceneObject* end, bool& walking);
-/// The turn-around that ends a finish: over `duration` seconds of frame time she turns to
-/// face back down the track, then the win event is raised (if anyone listens).
-Routine TurnAroundAndWin(Handle<PlayerHandler> player, float duration);
+/// One frame of the turn-around that ends a finish: while `t` (seconds of frame time so
+/// far) is short of `duration`, turns her by t / duration of the way to face back down
+/// the track, adds the frame's time to `t` and returns true; false once it is done. The
+/// zone's routine waits a frame after each true and then raises the win.
+bool TurnFrame(const Handle<PlayerHandler>& player, float& t, float duration);
+/// Raises the win event if anyone listens.
+void RaiseWin();
 /// Switches on the game manager's win effects; without a manager or effects it logs an
 /// error naming `zone`.
 void ActivateWinEffects(const Component& zone);

@@ -51,7 +51,9 @@ void FinishWaterLogic::OnUpdate() {
 
 Routine FinishWaterLogic::DoRotate() {
   co_await WaitSeconds{0.4f};
-  co_await TurnAroundAndWin(_playerHandler, TIME_DURATION_COUNT);
+  float t = 0.0f;
+  while (TurnFrame(_playerHandler, t, TIME_DURATION_COUNT)) co_await EndOfFrame{};
+  RaiseWin();
 }
 
 }  // namespace salto::game
