@@ -3,6 +3,10 @@
 
 #include <fmt/format.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +25,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Window.h"
+#include "engine/render/platform/MainLoop.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Scene.h"
 #include "game/level/PlayerSettings.h"
@@ -51,6 +56,10 @@ void PrintLoaded(const salto::Engine& engine) {
 }
 
 bool HasDisplay() {
+#ifdef __EMSCRIPTEN__
+  // A page always has its canvas; Node.js has none.
+  return EM_ASM_INT({ return typeof document !== 'undefined' ? 1 : 0; }) != 0;
+#endif
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   return (display != nullptr && *display != '\0') || (wayland != nullptr && *wayland != '\0');
@@ -162,82 +171,143 @@ bool LoadFirstScene(salto::Engine& engine, const salto::app::RunOptions& options
   return true;
 }
 
-/// The windowed loop: measured frame steps (the engine clamps them), paced to the target
+/// The windowed game: measured frame steps (the engine clamps them), paced to the target
 /// frame rate; no frames while the window is hidden or in the background, and no burst
 /// of catch-up steps after it returns. With a screenshot, fixed steps make the picture
-/// repeatable.
-int RunWindowed(salto::Window& window, salto::FileSceneSource& source, const salto::app::RunOptions& options) {
-  using namespace salto;
-  Result<std::unique_ptr<GraphicsDevice>> device = window.CreateDevice();
-  if (!device) {
-    std::fprintf(stderr, "salto: cannot draw: %s\n", device.GetError().ToString().c_str());
-    return 1;
-  }
-  std::optional<InputChain> input = MakeInput(&window.Input(), options, LevelsToPlay(source, options), options.frameStep);
-  if (!input) return 1;
-  Engine engine;
-  engine.SetSceneSource(&source);
-  engine.AddSubsystem<Input>().SetSource(input->source);
-  RenderSystem& renderer = engine.AddSubsystem<RenderSystem>(std::move(device.Value()));
-  engine.AddSubsystem<AudioSystem>(true);
-  game::SoundToggle::ApplyStoredSetting();
-  if (!LoadFirstScene(engine, options)) return 1;
+/// repeatable. One call of Frame() is one frame: natively a loop calls it, in the browser
+/// the page's animation frames do (platform::RunMainLoop).
+class WindowedRun final : public salto::platform::MainLoop {
+ public:
+  WindowedRun(std::unique_ptr<salto::Window> window, std::unique_ptr<salto::FileSceneSource> source,
+              const salto::app::RunOptions& options)
+      : _window(std::move(window)), _source(std::move(source)), _options(options) {}
 
-  const bool screenshot = !options.screenshot.empty();
-  const int frames = screenshot && options.frames < 0 ? 1 : options.frames;
-  FrameClock clock;
-  int drawn = 0;
-  while (!Application::QuitRequested()) {
-    const WindowEvents events = window.PollEvents();
+  /// Builds the device, the input chain and the engine and loads the first scene; false
+  /// (with the reason printed) when the game cannot start.
+  bool Start() {
+    using namespace salto;
+    Result<std::unique_ptr<GraphicsDevice>> device = _window->CreateDevice();
+    if (!device) {
+      std::fprintf(stderr, "salto: cannot draw: %s\n", device.GetError().ToString().c_str());
+      return false;
+    }
+    _input = MakeInput(&_window->Input(), _options, LevelsToPlay(*_source, _options), _options.frameStep);
+    if (!_input) return false;
+    _engine = std::make_unique<Engine>();
+    _engine->SetSceneSource(_source.get());
+    _inputSystem = &_engine->AddSubsystem<Input>();
+    _inputSystem->SetSource(_input->source);
+    _renderer = &_engine->AddSubsystem<RenderSystem>(std::move(device.Value()));
+    _engine->AddSubsystem<AudioSystem>(true);
+    game::SoundToggle::ApplyStoredSetting();
+    if (!LoadFirstScene(*_engine, _options)) return false;
+    _screenshot = !_options.screenshot.empty();
+    _frames = _screenshot && _options.frames < 0 ? 1 : _options.frames;
+    return true;
+  }
+
+  bool Frame() override {
+    using namespace salto;
+    if (Application::QuitRequested()) return false;
+    const WindowEvents events = _window->PollEvents();
     if (events.quit) {
       Application::Quit();
-      break;
+      return false;
     }
     if (events.suspended) SavePendingPreferences();
-    if (window.IsSuspended() && !screenshot) {
-      clock.Suspend();
-      window.WaitForEvents(100);
-      continue;
+    if (_window->IsSuspended() && !_screenshot) {
+      _clock.Suspend();
+      _window->WaitForEvents(100);
+      return true;
     }
-    if (events.resumed) clock.Suspend();
-    const double frameStart = window.Now();
-    const float measured = clock.Tick(frameStart);
-    const float step = screenshot ? options.frameStep : measured;
+    if (events.resumed) _clock.Suspend();
+    const double frameStart = _window->Now();
+    const float measured = _clock.Tick(frameStart);
+    const float step = _screenshot ? _options.frameStep : measured;
 
-    const int w = window.Width(), h = window.Height();
-    Screen::SetSize(w, h, w > 0 ? static_cast<float>(window.DrawableWidth()) / static_cast<float>(w) : 1.0f);
-    renderer.SetDrawableSize(window.DrawableWidth(), window.DrawableHeight());
-    if (screenshot && drawn + 1 == frames) renderer.RequestScreenshot(options.screenshot);
-    engine.RunFrame(step);
-    window.Present();
-    ++drawn;
-    if (drawn == 1) {
+    const int w = _window->Width(), h = _window->Height();
+    Screen::SetSize(w, h, w > 0 ? static_cast<float>(_window->DrawableWidth()) / static_cast<float>(w) : 1.0f);
+    _renderer->SetDrawableSize(_window->DrawableWidth(), _window->DrawableHeight());
+    if (_screenshot && _drawn + 1 == _frames) _renderer->RequestScreenshot(_options.screenshot);
+    _engine->RunFrame(step);
+    _window->Present();
+    const InputSample& sample = _inputSystem->CurrentSample();
+    _held = sample.pointerHeld;
+    _presses += sample.pointerPressed ? 1 : 0;
+    _releases += sample.pointerReleased ? 1 : 0;
+    ++_drawn;
+    if (_drawn == 1) {
       const auto elapsed = std::chrono::steady_clock::now() - g_processStart;
       std::printf("first frame after %.1f ms\n", std::chrono::duration<double, std::milli>(elapsed).count());
+      std::fflush(stdout);
     }
-    if (frames >= 0 && drawn >= frames) break;
-    if (input->replay && input->replay->Finished()) break;
+    if (_frames >= 0 && _drawn >= _frames) return false;
+    if (_input->replay && _input->replay->Finished()) return false;
 
-    const int target = engine.GetTime().targetFrameRate;
-    if (target > 0 && !screenshot) {
-      const double wait = frameStart + 1.0 / target - window.Now();
+    const int target = _engine->GetTime().targetFrameRate;
+    if (target > 0 && !_screenshot) {
+      const double wait = frameStart + 1.0 / target - _window->Now();
       // Sleep a little short of the goal: the swap's vsync wait does the fine pacing.
-      if (wait > 0.002) window.Sleep(wait - (window.HasVsync() ? 0.002 : 0.0005));
+      if (wait > 0.002) _window->Sleep(wait - (_window->HasVsync() ? 0.002 : 0.0005));
     }
+    return true;
   }
-  SavePendingPreferences();
-  std::printf("ran %d frames (%.2f s of game time)\n", static_cast<int>(engine.GetTime().frameCount),
-              engine.GetTime().gameTime);
-  PrintRunEnd(engine, *input);
-  if (screenshot) {
-    if (!renderer.ScreenshotTaken() || !renderer.ScreenshotStatus()) {
-      std::fprintf(stderr, "salto: no screenshot was written to %s\n", options.screenshot.c_str());
-      return 1;
+
+  int Finish() override {
+    using namespace salto;
+    SavePendingPreferences();
+    std::printf("ran %d frames (%.2f s of game time)\n", static_cast<int>(_engine->GetTime().frameCount),
+                _engine->GetTime().gameTime);
+    PrintRunEnd(*_engine, *_input);
+    int status = 0;
+    if (_screenshot) {
+      if (!_renderer->ScreenshotTaken() || !_renderer->ScreenshotStatus()) {
+        std::fprintf(stderr, "salto: no screenshot was written to %s\n", _options.screenshot.c_str());
+        status = 1;
+      } else {
+        std::printf("wrote %s\n", _options.screenshot.c_str());
+      }
     }
-    std::printf("wrote %s\n", options.screenshot.c_str());
+    std::fflush(stdout);
+    // The engine draws through the window's context: it goes first.
+    _engine.reset();
+    _window.reset();
+    PreferenceStore::ResetDefault();
+    return status;
   }
-  return 0;
-}
+
+  /// The page is going away or out of sight: what is pending is written now.
+  void OnPageHidden() override { SavePendingPreferences(); }
+
+  /// What the page's tests read (`Module.saltoState()`): the clocks, the scene, the
+  /// player's state, and the presses and releases the game has seen.
+  std::string DescribeState() const {
+    using namespace salto;
+    const TimeState& time = _engine->GetTime();
+    std::string scene;
+    if (!_engine->LoadedScenes().empty()) scene = _engine->LoadedScenes().back()->Name();
+    int player = -1;
+    if (auto* handler = _engine->FindComponent<game::PlayerHandler>(true)) player = static_cast<int>(handler->GetState());
+    return fmt::format(R"({{"frames":{},"gameTime":{},"scene":"{}","playerState":{},"held":{},"presses":{},"releases":{}}})",
+                       time.frameCount, time.gameTime, scene, player, _held ? "true" : "false", _presses, _releases);
+  }
+
+ private:
+  std::unique_ptr<salto::Window> _window;
+  std::unique_ptr<salto::FileSceneSource> _source;
+  salto::app::RunOptions _options;
+  std::optional<InputChain> _input;
+  std::unique_ptr<salto::Engine> _engine;
+  salto::Input* _inputSystem = nullptr;
+  salto::RenderSystem* _renderer = nullptr;
+  salto::FrameClock _clock;
+  bool _screenshot = false;
+  int _frames = -1;
+  int _drawn = 0;
+  bool _held = false;
+  int _presses = 0;
+  int _releases = 0;
+};
 
 int RunHeadless(salto::FileSceneSource& source, const salto::app::RunOptions& options) {
   using namespace salto;
@@ -259,16 +329,28 @@ int RunHeadless(salto::FileSceneSource& source, const salto::app::RunOptions& op
   if (options.frames < 0 && input->replay) frames = input->replay->TotalFrames();
   // The autopilot quits when its levels are done; the cap only stops a run that cannot end.
   if (options.frames < 0 && input->pilot) frames = static_cast<long long>((levels + 1) * 240.0 / step);
+  const auto loopStart = std::chrono::steady_clock::now();
   for (long long i = 0; i < frames && !Application::QuitRequested(); ++i) engine.RunFrame(step);
+  const double loopMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loopStart).count();
   SavePendingPreferences();
-  std::printf("ran %lld frames (%.2f s of game time)\n", static_cast<long long>(engine.GetTime().frameCount),
-              engine.GetTime().gameTime);
+  std::printf("ran %lld frames (%.2f s of game time) in %.1f ms\n", static_cast<long long>(engine.GetTime().frameCount),
+              engine.GetTime().gameTime, loopMs);
   PrintRunEnd(engine, *input);
   PrintProgress("");
   return 0;
 }
 
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+/// The state of the running game as JSON, for the page's tests; "{}" when none runs.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* salto_web_state() {
+  static std::string text;
+  auto* run = dynamic_cast<WindowedRun*>(salto::platform::CurrentMainLoop());
+  text = run != nullptr ? run->DescribeState() : "{}";
+  return text.c_str();
+}
+#endif
 
 int main(int argc, char** argv) {
   using namespace salto;
@@ -319,7 +401,6 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  int status = 0;
   std::unique_ptr<Window> window;
   if (!options->headless) {
     Result<std::unique_ptr<Window>> opened = Window::Create(WindowSettings{});
@@ -332,8 +413,17 @@ int main(int argc, char** argv) {
       std::printf("no window (%s): running headless\n", opened.GetError().ToString().c_str());
     }
   }
-  status = window ? RunWindowed(*window, *source.Value(), *options) : RunHeadless(*source.Value(), *options);
-  window.reset();
+  if (window) {
+    auto run = std::make_unique<WindowedRun>(std::move(window), std::move(source.Value()), *options);
+    if (!run->Start()) {
+      run->Finish();
+      return 1;
+    }
+    // Natively this returns when the run ends; in the browser it returns at once and the
+    // page's animation frames drive the run from then on.
+    return platform::RunMainLoop(std::move(run));
+  }
+  const int status = RunHeadless(*source.Value(), *options);
   PreferenceStore::ResetDefault();
   return status;
 }

@@ -27,6 +27,10 @@ AppState& State() {
 }
 
 std::filesystem::path DefaultDataFolder() {
+#ifdef __EMSCRIPTEN__
+  // The page mounts the browser's storage (IndexedDB) here before the game starts.
+  return "/salto";
+#endif
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
     return std::filesystem::path(xdg) / "salto";
   }

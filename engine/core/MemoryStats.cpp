@@ -23,6 +23,10 @@ std::size_t MemoryStats::AllocatedBytes() {
 #ifdef SALTO_MEMORY_ASAN
   // The sanitizer serves every malloc; glibc's arenas would report next to nothing.
   return __sanitizer_get_current_allocated_bytes();
+#elif defined(__EMSCRIPTEN__)
+  // The browser build's allocator (dlmalloc) has the older form of the same report.
+  const struct mallinfo info = mallinfo();
+  return static_cast<std::size_t>(info.uordblks);
 #else
   const struct mallinfo2 info = mallinfo2();
   return info.uordblks + info.hblkhd;
@@ -33,6 +37,9 @@ bool MemoryStats::ReturnFreeMemory() {
 #ifdef SALTO_MEMORY_ASAN
   __sanitizer_purge_allocator();
   return true;
+#elif defined(__EMSCRIPTEN__)
+  // A WebAssembly memory never shrinks.
+  return false;
 #else
   return malloc_trim(0) != 0;
 #endif

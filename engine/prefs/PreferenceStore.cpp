@@ -228,7 +228,8 @@ bool SameValue(const std::variant<std::int32_t, float, std::string>& a,
   if (a.index() != b.index()) return false;
   // Bits, not ==: -0.0 must replace 0.0.
   if (const float* f = std::get_if<float>(&a)) {
-    return std::bit_cast<std::uint32_t>(*f) == std::bit_cast<std::uint32_t>(std::get<float>(b));
+    const float other = std::get<float>(b);
+    return std::memcmp(f, &other, sizeof(float)) == 0;
   }
   return a == b;
 }

@@ -76,7 +76,7 @@ void RoutineHandle::Stop() const {
   if (Engine* engine = Engine::Current()) engine->Routines().Stop(_id);
 }
 
-void RoutineHandle::await_suspend(std::coroutine_handle<Routine::promise_type> waiter) const {
+void RoutineHandle::await_suspend(coro::coroutine_handle<Routine::promise_type> waiter) const {
   RoutineState* state = waiter.promise().state;
   state->wait = RoutineWait::Routine;
   state->awaited = _id;

@@ -14,7 +14,13 @@
 // `co_await SomeRoutine()` (started on the same owner). A routine stops when its owner is
 // deactivated or destroyed; a routine that waits for a stopped one resumes in the next frame.
 
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else
+// The browser build's C++ library (libc++ 13) has the coroutine types under their
+// pre-standard name only; the compiler finds them there.
+#include <experimental/coroutine>
+#endif
 #include <cstdint>
 #include <cstddef>
 #include <memory>
@@ -28,6 +34,16 @@
 
 namespace salto {
 
+namespace coro {
+#if __has_include(<coroutine>)
+using std::coroutine_handle;
+using std::suspend_always;
+#else
+using std::experimental::coroutine_handle;
+using std::experimental::suspend_always;
+#endif
+}  // namespace coro
+
 class Component;
 class RoutineScheduler;
 struct RoutineState;
@@ -36,7 +52,7 @@ struct RoutineState;
 class [[nodiscard]] Routine {
  public:
   struct promise_type;
-  using CoroutineHandle = std::coroutine_handle<promise_type>;
+  using CoroutineHandle = coro::coroutine_handle<promise_type>;
 
   Routine(Routine&& other) noexcept : _coroutine(std::exchange(other._coroutine, {})) {}
   Routine& operator=(Routine&& other) noexcept;
@@ -65,7 +81,7 @@ class RoutineHandle {
   std::uint64_t Id() const { return _id; }
 
   bool await_ready() const { return !IsRunning(); }
-  void await_suspend(std::coroutine_handle<Routine::promise_type> waiter) const;
+  void await_suspend(coro::coroutine_handle<Routine::promise_type> waiter) const;
   void await_resume() const {}
 
  private:
@@ -109,8 +125,8 @@ struct Routine::promise_type {
   RoutineState* state = nullptr;  ///< set by the scheduler when the routine starts
 
   Routine get_return_object() { return Routine(CoroutineHandle::from_promise(*this)); }
-  std::suspend_always initial_suspend() noexcept { return {}; }
-  std::suspend_always final_suspend() noexcept { return {}; }
+  coro::suspend_always initial_suspend() noexcept { return {}; }
+  coro::suspend_always final_suspend() noexcept { return {}; }
   void return_void() {}
   void unhandled_exception();
 

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <system_error>
+#include <version>
 
 namespace salto::modules::saves {
 namespace {
@@ -27,9 +31,16 @@ std::string FormatDoubleText(double value) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
   char buffer[64];
+#if defined(__cpp_lib_to_chars)
   // to_chars never consults a locale; "general" with precision 15 is printf's %.15g.
   const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::general, 15);
   std::string text(buffer, result.ptr);
+#else
+  // A C++ library without floating-point to_chars (the browser build's, whose C library
+  // has only the "C" locale): printf's %.15g is the same text.
+  const int length = std::snprintf(buffer, sizeof(buffer), "%.15g", value);
+  std::string text(buffer, static_cast<std::size_t>(std::max(length, 0)));
+#endif
   std::replace(text.begin(), text.end(), 'e', 'E');
   // Rounded to 15 digits, the largest doubles (above 1.79769313486231E+308) would be
   // written as 1.79769313486232E+308, which is beyond the range and reads back as
@@ -122,7 +133,18 @@ std::optional<double> ParseDoubleText(std::string_view text) {
   double value = 0.0;
   const char* first = canonical.data();
   const char* last = canonical.data() + canonical.size();
+#if defined(__cpp_lib_to_chars)
   const std::from_chars_result result = std::from_chars(first, last, value, std::chars_format::general);
+#else
+  // Without floating-point from_chars: strtod reads the canonical form alike ("C" locale);
+  // its ERANGE for a result that overflows or underflows to zero is from_chars's error.
+  std::from_chars_result result{last, std::errc()};
+  errno = 0;
+  char* parsedEnd = nullptr;
+  value = std::strtod(first, &parsedEnd);
+  result.ptr = parsedEnd;
+  if (errno == ERANGE && (value == 0.0 || std::isinf(value))) result.ec = std::errc::result_out_of_range;
+#endif
   if (result.ec == std::errc::result_out_of_range) {
     // The decimal exponent of the leading significant digit decides which way it left the range.
     const long long leadExponent = (integerDigits > 0 ? integerDigits - 1 : -(leadingFractionZeros + 1)) + exponent;

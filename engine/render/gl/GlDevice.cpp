@@ -1,6 +1,5 @@
 #include "engine/render/gl/GlDevice.h"
 
-#include <epoxy/gl.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Texture.h"
+#include "engine/render/gl/GlApi.h"
 #include "engine/render/gl/GlShaders.h"
 
 namespace salto::gl {
@@ -174,6 +174,9 @@ struct GlState {
   GLuint shadowFbo = 0, shadowDepth = 0;
   int samples = 0;
   int wantedSamples = 4;
+  // The scene's colour format: half floats, or 8 bits where the context cannot render to
+  // floats (WebGL 2 without EXT_color_buffer_float).
+  GLenum colorFormat = GL_RGBA16F;
   int maxSamples = 0;
   int width = 0, height = 0;
   DeviceStats stats;
@@ -199,12 +202,13 @@ struct GlState {
     sceneFbo = resolveFbo = sceneColor = sceneDepth = resolveColor = 0;
   }
 
-  bool MakeTargets(int w, int h, int wantSamples) {
+  bool MakeTargets(int w, int h, int wantSamples, GLenum format) {
     DeleteTargets();
+    colorFormat = format;
     samples = std::min(wantSamples, maxSamples);
     glGenRenderbuffers(1, &sceneColor);
     glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA16F, w, h);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, w, h);
     glGenRenderbuffers(1, &sceneDepth);
     glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
@@ -216,7 +220,11 @@ struct GlState {
 
     glGenTextures(1, &resolveColor);
     glBindTexture(GL_TEXTURE_2D, resolveColor);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, w, h, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
+    if (format == GL_RGBA16F) {
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, w, h, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
+    } else {
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -404,7 +412,8 @@ Result<std::unique_ptr<GlDevice>> GlDevice::Create(int msaaSamples) {
   glGenFramebuffers(1, &state->shadowFbo);
   glBindFramebuffer(GL_FRAMEBUFFER, state->shadowFbo);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, state->shadowDepth, 0);
-  glDrawBuffer(GL_NONE);
+  const GLenum noColor = GL_NONE;
+  glDrawBuffers(1, &noColor);
   glReadBuffer(GL_NONE);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -439,9 +448,14 @@ void GlDevice::BeginFrame(int width, int height) {
   GlState& s = *_state;
   s.stats = {};
   if (width != s.width || height != s.height || s.sceneFbo == 0) {
-    if (!s.MakeTargets(width, height, s.wantedSamples) && !s.MakeTargets(width, height, 0)) {
-      LogError("OpenGL: the scene buffer of {}x{} cannot be made", width, height);
+    // Half floats with samples, then without; then 8 bits, with samples and without.
+    bool made = false;
+    for (const GLenum format : {GLenum(GL_RGBA16F), GLenum(GL_RGBA8)}) {
+      if (made) break;
+      made = s.MakeTargets(width, height, s.wantedSamples, format) || s.MakeTargets(width, height, 0, format);
+      if (made && format != GL_RGBA16F) LogWarning("OpenGL: no floating-point scene buffer; drawing in 8 bits");
     }
+    if (!made) LogError("OpenGL: the scene buffer of {}x{} cannot be made", width, height);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, width, height);
@@ -496,7 +510,10 @@ void GlDevice::DrawScene(const FrameList& frame) {
   // 2. Scene buffer: sky, then opaque meshes.
   glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
   glViewport(0, 0, s.width, s.height);
+#if !SALTO_GLES
+  // OpenGL ES always draws with the buffer's samples; desktop OpenGL needs it switched on.
   if (s.samples > 0) glEnable(GL_MULTISAMPLE);
+#endif
   const Vec4 clear = frame.clearWithSky ? Vec4(Linear3(frame.environment.skyHorizon), 1.0f) : Linear(frame.clearColor);
   glClearColor(clear.r, clear.g, clear.b, 1.0f);
   glDepthMask(GL_TRUE);

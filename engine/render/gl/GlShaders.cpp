@@ -1,8 +1,13 @@
 #include "engine/render/gl/GlShaders.h"
 
+#include "engine/render/gl/GlApi.h"
+
 namespace salto::gl {
 
-const char* const kGlslVersion = "#version 330 core\n";
+// GLSL ES 3.00 has no default float precision in fragment shaders and a low one for
+// samplers: every stage states them, the bodies below then read the same on both.
+const char* const kGlslVersion = kEs ? "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n"
+                                     : "#version 330 core\n";
 
 const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;

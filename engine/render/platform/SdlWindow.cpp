@@ -12,6 +12,13 @@ Result<std::unique_ptr<Window>> Window::Create(const WindowSettings& settings) {
 }
 
 namespace platform {
+namespace {
+#ifdef __EMSCRIPTEN__
+constexpr const char* kContextName = "WebGL 2";
+#else
+constexpr const char* kContextName = "OpenGL 3.3 core";
+#endif
+}  // namespace
 
 Result<std::unique_ptr<Window>> SdlWindow::Open(const WindowSettings& settings) {
   // Touches arrive as finger events only; the mouse stays a mouse.
@@ -21,9 +28,16 @@ Result<std::unique_ptr<Window>> SdlWindow::Open(const WindowSettings& settings) 
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     return Error{"SDL", "video", std::string("cannot start: ") + SDL_GetError()};
   }
+#ifdef __EMSCRIPTEN__
+  // WebGL 2 (OpenGL ES 3.0) in the page's canvas; its size comes from the page's CSS.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -44,10 +58,15 @@ Result<std::unique_ptr<Window>> SdlWindow::Open(const WindowSettings& settings) 
   }
   window->_context = SDL_GL_CreateContext(window->_window);
   if (window->_context == nullptr) {
-    return Error{"SDL", "OpenGL context", std::string("no OpenGL 3.3 core context: ") + SDL_GetError()};
+    return Error{"SDL", "OpenGL context", std::string("no ") + kContextName + " context: " + SDL_GetError()};
   }
   SDL_GL_MakeCurrent(window->_window, window->_context);
+#ifdef __EMSCRIPTEN__
+  // Frames come from the browser's animation frames, which follow the display.
+  window->_vsync = true;
+#else
   window->_vsync = settings.vsync && SDL_GL_SetSwapInterval(1) == 0;
+#endif
   return std::unique_ptr<Window>(std::move(window));
 }
 
@@ -151,8 +170,13 @@ WindowEvents SdlWindow::PollEvents() {
 }
 
 void SdlWindow::WaitForEvents(int milliseconds) {
+#ifdef __EMSCRIPTEN__
+  // A page never blocks: the browser stops calling frames while the tab is hidden.
+  static_cast<void>(milliseconds);
+#else
   // Waits without taking the event: the next poll handles it.
   SDL_WaitEventTimeout(nullptr, milliseconds);
+#endif
 }
 
 double SdlWindow::Now() const {
@@ -160,7 +184,12 @@ double SdlWindow::Now() const {
 }
 
 void SdlWindow::Sleep(double seconds) {
+#ifdef __EMSCRIPTEN__
+  // The browser paces frames itself (one per animation frame).
+  static_cast<void>(seconds);
+#else
   if (seconds > 0.0) SDL_Delay(static_cast<Uint32>(seconds * 1000.0));
+#endif
 }
 
 }  // namespace platform
