@@ -200,6 +200,11 @@ class WindowedRun final : public salto::platform::MainLoop {
     _renderer = &_engine->AddSubsystem<RenderSystem>(std::move(device.Value()));
     _engine->AddSubsystem<AudioSystem>(true);
     game::SoundToggle::ApplyStoredSetting();
+#ifdef __EMSCRIPTEN__
+    // The store's file lives in the page's memory; each completed save is copied to the
+    // browser's storage (one IndexedDB transaction), so a closed tab keeps the last one.
+    PreferenceStore::SetSavedListener([] { EM_ASM({ if (Module.saltoPersist) Module.saltoPersist(); }); });
+#endif
     if (!LoadFirstScene(*_engine, _options)) return false;
     _screenshot = !_options.screenshot.empty();
     _frames = _screenshot && _options.frames < 0 ? 1 : _options.frames;
@@ -259,6 +264,7 @@ class WindowedRun final : public salto::platform::MainLoop {
     std::printf("ran %d frames (%.2f s of game time)\n", static_cast<int>(_engine->GetTime().frameCount),
                 _engine->GetTime().gameTime);
     PrintRunEnd(*_engine, *_input);
+    PrintProgress("");
     int status = 0;
     if (_screenshot) {
       if (!_renderer->ScreenshotTaken() || !_renderer->ScreenshotStatus()) {
@@ -288,8 +294,12 @@ class WindowedRun final : public salto::platform::MainLoop {
     if (!_engine->LoadedScenes().empty()) scene = _engine->LoadedScenes().back()->Name();
     int player = -1;
     if (auto* handler = _engine->FindComponent<game::PlayerHandler>(true)) player = static_cast<int>(handler->GetState());
-    return fmt::format(R"({{"frames":{},"gameTime":{},"scene":"{}","playerState":{},"held":{},"presses":{},"releases":{}}})",
-                       time.frameCount, time.gameTime, scene, player, _held ? "true" : "false", _presses, _releases);
+    using modules::saves::Saves;
+    return fmt::format(
+        R"({{"frames":{},"gameTime":{},"scene":"{}","playerState":{},"held":{},"presses":{},"releases":{},)"
+        R"("levelCounter":{},"coins":{},"sound":{}}})",
+        time.frameCount, time.gameTime, scene, player, _held ? "true" : "false", _presses, _releases,
+        Saves::LevelComplete().Value(), Saves::SoftCurrency().Value(), Saves::SoundSetting().Value());
   }
 
  private:
