@@ -95,10 +95,17 @@ test('the progress is still there after a reload', { timeout: 120_000 }, async (
 });
 
 test('touch is the primary pointer: a tap plays, a hold is one press, a second finger changes nothing', { timeout: LEVEL_MS }, async () => {
-  const { page, log } = await openPhonePage(chrome.browser);
+  // A phone's screen: twice as many pixels as CSS pixels.
+  const { page, log } = await openPhonePage(chrome.browser, { scale: 2 });
   await page.goto(server.url);
-  await waitForState(page, (s) => s.playerState === PLAYER_IDLE && s.frames > 45, 90_000, 'the start screen');
+  await waitForState(page, (s) => s.playerState === PLAYER_IDLE && s.frames > 45, 120_000, 'the start screen');
   const viewport = page.viewport();
+  // The canvas fills the screen and draws at the device's pixel ratio.
+  const canvas = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    return { width: c.width, height: c.height, cssWidth: c.clientWidth, cssHeight: c.clientHeight };
+  });
+  assert.deepEqual(canvas, { width: viewport.width * 2, height: viewport.height * 2, cssWidth: viewport.width, cssHeight: viewport.height });
   const at = (fx, fy) => ({ x: Math.round(viewport.width * fx), y: Math.round(viewport.height * fy) });
   const session = await page.createCDPSession();
   const touch = (type, points) => session.send('Input.dispatchTouchEvent', { type, touchPoints: points });
