@@ -1,7 +1,8 @@
 // The web build's figures, one `figure: value unit` line each (tests/web/run --bench):
 //   web-download-mb       what the page downloads (page, js, wasm, data), gzip-compressed
 //   web-first-frame-ms    navigation to the first drawn frame, headless Chromium, fresh profile
-//   web-level-ratio       Node.js headless loop time for level 1 over the native one
+//   web-level-ratio       Node.js headless loop time per level over the native one (all six
+//                         levels; -first: level 1 alone, with the engine's warm-up)
 //   web-frame-ms          median time between frames in the browser during autoplay
 // Each timing is the median of a few runs.
 import { execFileSync } from 'node:child_process';
@@ -25,25 +26,35 @@ for (const file of ['index.html', 'salto.js', 'salto.wasm', 'salto.data']) {
 }
 figure('web-download-mb', (bytes / 1e6).toFixed(2), 'MB');
 
-// 2. Level 1's loop, headless, the web build under Node.js against the native binary.
+// 2. The headless loop, the web build under Node.js against the native binary: level 1
+// alone (which includes the WebAssembly engine's warm-up) and all six levels (each level
+// once: the steady state).
 function loopMs(command, args) {
   const output = execFileSync(command, args, { encoding: 'utf8' });
   const match = /^ran \d+ frames \(.*\) in ([\d.]+) ms$/m.exec(output);
   if (!match) throw new Error(`no loop time in:\n${output}`);
+  levels = Number((/^autoplay: (\d+) levels/m.exec(output) ?? [0, 1])[1]);
   return Number(match[1]);
 }
-const flags = ['--headless', '--autoplay', '--scene', '1', '--levels', '1'];
-const webTimes = [], nativeTimes = [];
-for (let i = 0; i < 5; ++i) {
-  webTimes.push(loopMs(process.execPath, [path.join(here, 'node-salto.cjs'), site, ...flags]));
-  if (native) {
+let levels = 1;
+function ratio(flags, runs) {
+  const web = [], nat = [];
+  for (let i = 0; i < runs; ++i) {
+    web.push(loopMs(process.execPath, [path.join(here, 'node-salto.cjs'), site, ...flags]));
     const data = mkdtempSync(path.join(tmpdir(), 'salto-bench-'));
-    nativeTimes.push(loopMs(native, [...flags, '--data-dir', data]));
+    nat.push(loopMs(native, [...flags, '--data-dir', data]));
     rmSync(data, { recursive: true, force: true });
   }
+  return { web: median(web), native: median(nat), ratio: median(web) / median(nat) };
 }
-if (native) figure('web-level-ratio', (median(webTimes) / median(nativeTimes)).toFixed(2), 'x');
-figure('web-level-ms-node', median(webTimes).toFixed(1), 'ms');
+if (native) {
+  const all = ratio(['--headless', '--autoplay'], 5);
+  figure('web-level-ratio', all.ratio.toFixed(2), 'x');
+  figure('web-level-ms-node', (all.web / levels).toFixed(1), 'ms');
+  figure('web-level-ms-native', (all.native / levels).toFixed(1), 'ms');
+  const first = ratio(['--headless', '--autoplay', '--scene', '1', '--levels', '1'], 5);
+  figure('web-level-ratio-first', first.ratio.toFixed(2), 'x');
+}
 
 // 3. In the browser: the first frame, then the frame times while the autopilot plays.
 const server = await serveSite(site);
