@@ -12,6 +12,7 @@
 
 #include "app/Registration.h"
 #include "bench/FigureReporter.h"
+#include "bench/ProcessState.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -35,6 +36,7 @@ double ResidentMegabytes() {
 }
 
 void Soak(benchmark::State& state) {
+  ScopedProcessState restore;  // the data folder, the log's echo and the level's quit request
   Log::SetEchoToStderr(false);
   app::RegisterAllComponents();
   const char* count = std::getenv("SALTO_SOAK_LEVELS");
@@ -71,6 +73,7 @@ void Soak(benchmark::State& state) {
     atEnd = ResidentMegabytes();
   }
   PreferenceStore::ResetDefault();
+  modules::saves::Saves::ResetForTests();
   std::filesystem::remove_all(data);
   ReportFigure(state, "soak-rss-growth-mb", "MB", atEnd - afterHundred);
   ReportFigure(state, "soak-levels", "levels", levels);
