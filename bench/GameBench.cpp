@@ -13,7 +13,6 @@
 #include <regex>
 #include <string>
 
-#include "app/Registration.h"
 #include "bench/FigureReporter.h"
 #include "bench/ProcessState.h"
 #include "bench/VirtualDisplay.h"
@@ -27,6 +26,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Engine.h"
 #include "modules/saves/Saves.h"
+#include "registration/Registration.h"
 #include "tools/autopilot/Autopilot.h"
 
 namespace salto::bench {
@@ -38,7 +38,7 @@ constexpr int kLevelIndex = 1;
 void HeadlessLevel(benchmark::State& state) {
   ScopedProcessState restore;  // the data folder, the log's echo and the level's quit request
   Log::SetEchoToStderr(false);
-  app::RegisterAllComponents();
+  registration::RegisterAllComponents();
   const auto data = std::filesystem::temp_directory_path() / "salto-bench-level";
   Result<std::unique_ptr<FileSceneSource>> source = FileSceneSource::Open(Application::AssetsFolder() / "build.json");
   if (!source || source.Value()->SceneCount() <= kLevelIndex) {

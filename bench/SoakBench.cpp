@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/Registration.h"
 #include "bench/FigureReporter.h"
 #include "bench/ProcessState.h"
 #include "engine/audio/AudioSystem.h"
@@ -22,6 +21,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Engine.h"
 #include "modules/saves/Saves.h"
+#include "registration/Registration.h"
 #include "tools/autopilot/Autopilot.h"
 
 namespace salto::bench {
@@ -38,7 +38,7 @@ double ResidentMegabytes() {
 void Soak(benchmark::State& state) {
   ScopedProcessState restore;  // the data folder, the log's echo and the level's quit request
   Log::SetEchoToStderr(false);
-  app::RegisterAllComponents();
+  registration::RegisterAllComponents();
   const char* count = std::getenv("SALTO_SOAK_LEVELS");
   const int levels = count != nullptr ? std::max(101, std::atoi(count)) : 1000;
   Result<std::unique_ptr<FileSceneSource>> source = FileSceneSource::Open(Application::AssetsFolder() / "build.json");
