@@ -70,7 +70,8 @@ Status ReadPlacement(const Json& entry, ObjectDefinition& def, const std::string
 }
 
 /// Whether a parsed entry becomes part of what is loaded: a debug-only one only in
-/// debug builds. It is parsed in both, so a file that loads in one loads in the other.
+/// debug builds. It is parsed in both (types and field names checked); its values are
+/// read where it is built.
 bool Kept(const ObjectDefinition& def) { return Application::IsDebugBuild() || !def.debugOnly; }
 
 Result<ComponentDefinition> ParseComponent(const Json& entry, const std::string& file, const std::string& place) {

@@ -199,12 +199,17 @@ TEST_F(SceneFileTest, DeveloperOnlyEntriesAreBuiltInDebugBuildsOnly) {
               Find("/Game/Kept")->GetComponent<Everything>());
   }
 
-  // Read and checked in both builds: a bad developer-only entry fails everywhere.
-  Result<Scene*> bad = LoadSceneFromText(
+  // Parsed in both builds: an unknown type or field name fails everywhere; a bad value
+  // is read (and reported) where the entry is built, in debug builds.
+  Result<Scene*> unknown = LoadSceneFromText(
+      R"({"objects": [{"name": "Tools", "debugOnly": true, "components": [{"Everything": {"cuont": 1}}]}]})", "bad",
+      LoadMode::Single);
+  ASSERT_FALSE(unknown.Ok());
+  EXPECT_NE(unknown.GetError().ToString().find("/objects/0/components/0/Everything/cuont"), std::string::npos);
+  Result<Scene*> badValue = LoadSceneFromText(
       R"({"objects": [{"name": "Tools", "debugOnly": true, "components": [{"Everything": {"count": "many"}}]}]})", "bad",
       LoadMode::Single);
-  ASSERT_FALSE(bad.Ok());
-  EXPECT_NE(bad.GetError().ToString().find("/objects/0/components/0/Everything/count"), std::string::npos);
+  EXPECT_NE(badValue.Ok(), kDebug);
   Result<Scene*> notAFlag =
       LoadSceneFromText(R"({"objects": [{"name": "Tools", "debugOnly": "yes"}]})", "bad", LoadMode::Single);
   ASSERT_FALSE(notAFlag.Ok());
