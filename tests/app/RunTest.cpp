@@ -60,6 +60,11 @@ class TestBuild {
   TempDir _dir{"salto-build"};
 };
 
+/// The arguments of an autopilot run on the test build with its own data folder.
+std::string AutoplayArguments(const TestBuild& build, const TempDir& data) {
+  return "--assets " + build.Path() + " --data-dir " + data.Path().string() + " --autoplay";
+}
+
 TEST(RunTest, ARecordedRunReplaysToTheLastBit) {
   TestBuild build;
   TempDir first("salto-first");
@@ -81,7 +86,7 @@ TEST(RunTest, ARecordedRunReplaysToTheLastBit) {
 TEST(RunTest, ProgressSurvivesARestartOfTheProcess) {
   TestBuild build;
   TempDir data("salto-data");
-  const std::string common = "--assets " + build.Path() + " --data-dir " + data.Path().string() + " --autoplay";
+  const std::string common = AutoplayArguments(build, data);
   // The first run accepts consent, plays one level and pays its coins (won or lost).
   const RunOutput first = RunSalto(common + " --levels 1");
   ASSERT_EQ(first.status, 0) << first.output;
@@ -105,7 +110,7 @@ int SessionRecords(const std::filesystem::path& data) {
 TEST(RunTest, TheBootSceneStartsAnalyticsOncePerRun) {
   TestBuild build;
   TempDir data("salto-analytics");
-  const std::string common = "--assets " + build.Path() + " --data-dir " + data.Path().string() + " --autoplay";
+  const std::string common = AutoplayArguments(build, data);
   // A level played on its own starts nothing: analytics belongs to the boot scene.
   const RunOutput level = RunSalto(common + " --scene 1 --levels 1");
   ASSERT_EQ(level.status, 0) << level.output;
