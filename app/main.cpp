@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/Registration.h"
+#include "registration/Registration.h"
 #include "app/RunOptions.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -371,7 +371,7 @@ int main(int argc, char** argv) {
 
   if (!options->dataDir.empty()) Application::SetDataFolder(options->dataDir);
   if (!options->assetsDir.empty()) Application::SetAssetsFolder(options->assetsDir);
-  app::RegisterAllComponents();
+  registration::RegisterAllComponents();
   // The autopilot reports each level itself; the game's own chatter (every trigger, every
   // landing) stays in the log for listeners unless asked for.
   if (!options->autoplay.empty() && std::getenv("SALTO_AUTOPILOT_VERBOSE") == nullptr) Log::SetEchoPlainMessages(false);

@@ -15,7 +15,6 @@
 #include "engine/character/ActiveRagdoll.h"
 #include "engine/character/Animator.h"
 #include "engine/character/CharacterComponents.h"
-#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/io/AssetCache.h"
 #include "engine/io/ComponentRegistry.h"
@@ -29,12 +28,6 @@ namespace salto::bench {
 namespace {
 
 constexpr int kCharacters = 100;
-
-/// The shipped assets folder, taken before any benchmark points the folder elsewhere.
-std::filesystem::path& ShippedAssets() {
-  static std::filesystem::path folder;
-  return folder;
-}
 
 /// A scene of girls standing in rows, each with her own Animator on the shipped controller.
 std::string CrowdScene() {
@@ -52,7 +45,6 @@ std::string CrowdScene() {
 /// per character per frame.
 template <typename PerFrame>
 void RunCrowd(benchmark::State& state, const char* figure, PerFrame perFrame) {
-  Application::SetAssetsFolder(ShippedAssets());
   AssetCache::Clear();
   LogCapture quiet;
   Engine engine;
@@ -162,7 +154,6 @@ std::string RagdollScene() {
 }
 
 void RagdollActiveRun(benchmark::State& state) {
-  Application::SetAssetsFolder(ShippedAssets());
   AssetCache::Clear();
   LogCapture quiet;
   Engine engine;
@@ -192,7 +183,6 @@ void RagdollActiveRun(benchmark::State& state) {
 
 struct Registration {
   Registration() {
-    ShippedAssets() = Application::AssetsFolder();
     RegisterEngineComponents();
     RegisterRenderComponents();
     RegisterCharacterComponents();

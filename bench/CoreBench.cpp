@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "bench/FigureReporter.h"
+#include "bench/ProcessState.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/io/AssetCache.h"
@@ -75,6 +76,7 @@ std::filesystem::path WriteBigScene(const std::filesystem::path& folder) {
 }
 
 void SceneLoad500Objects(benchmark::State& state) {
+  ScopedProcessState restore;  // the assets folder points at the scratch scene meanwhile
   const auto folder = std::filesystem::temp_directory_path() / "salto-bench-scene";
   const auto path = WriteBigScene(folder);
   Application::SetAssetsFolder(folder);

@@ -1,6 +1,14 @@
 #include "bench/FigureReporter.h"
 
+#include <stdlib.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "engine/core/Application.h"
+#include "engine/prefs/PreferenceStore.h"
 
 namespace salto::bench {
 
@@ -18,6 +26,12 @@ void FigureReporter::ReportRuns(const std::vector<Run>& runs) {
       std::printf("%s: %.4g %s\n", figure.c_str(), counter.value, unit.c_str());
     }
   }
+  if (const std::string changed = _before.Difference(ProcessState::Take()); !changed.empty()) {
+    std::printf("%s: failed: left the process changed: %s\n",
+                runs.empty() ? "benchmark" : runs.front().benchmark_name().c_str(), changed.c_str());
+    _leaked = true;
+    _before.Restore();
+  }
   std::fflush(stdout);
 }
 
@@ -26,8 +40,22 @@ void FigureReporter::ReportRuns(const std::vector<Run>& runs) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  salto::bench::FigureReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  // A private data folder for the whole run: no benchmark touches the user's own.
+  std::string pattern = (std::filesystem::temp_directory_path() / "salto-bench-data-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    std::perror("salto_bench: cannot make a scratch data folder");
+    return 1;
+  }
+  salto::Application::SetDataFolder(pattern);
+  bool failed = false;
+  {
+    salto::bench::FigureReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    failed = reporter.LeftStateChanged();
+  }
   benchmark::Shutdown();
-  return 0;
+  salto::PreferenceStore::ResetDefault();
+  std::error_code ec;
+  std::filesystem::remove_all(pattern, ec);
+  return failed ? 1 : 0;
 }

@@ -13,8 +13,8 @@
 #include <regex>
 #include <string>
 
-#include "app/Registration.h"
 #include "bench/FigureReporter.h"
+#include "bench/ProcessState.h"
 #include "bench/VirtualDisplay.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Application.h"
@@ -26,6 +26,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Engine.h"
 #include "modules/saves/Saves.h"
+#include "registration/Registration.h"
 #include "tools/autopilot/Autopilot.h"
 
 namespace salto::bench {
@@ -35,8 +36,9 @@ namespace {
 constexpr int kLevelIndex = 1;
 
 void HeadlessLevel(benchmark::State& state) {
+  ScopedProcessState restore;  // the data folder, the log's echo and the level's quit request
   Log::SetEchoToStderr(false);
-  app::RegisterAllComponents();
+  registration::RegisterAllComponents();
   const auto data = std::filesystem::temp_directory_path() / "salto-bench-level";
   Result<std::unique_ptr<FileSceneSource>> source = FileSceneSource::Open(Application::AssetsFolder() / "build.json");
   if (!source || source.Value()->SceneCount() <= kLevelIndex) {
@@ -70,6 +72,7 @@ void HeadlessLevel(benchmark::State& state) {
     state.ResumeTiming();
   }
   PreferenceStore::ResetDefault();
+  modules::saves::Saves::ResetForTests();
   std::filesystem::remove_all(data);
   // Scaled to a 30 s level, the figure the aim is set for.
   if (gameSeconds > 0.0) ReportFigure(state, "game-headless-level-ms", "ms", wallMs * 30.0 / gameSeconds);

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/Registration.h"
 #include "bench/FigureReporter.h"
+#include "bench/ProcessState.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -21,6 +21,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Engine.h"
 #include "modules/saves/Saves.h"
+#include "registration/Registration.h"
 #include "tools/autopilot/Autopilot.h"
 
 namespace salto::bench {
@@ -35,8 +36,9 @@ double ResidentMegabytes() {
 }
 
 void Soak(benchmark::State& state) {
+  ScopedProcessState restore;  // the data folder, the log's echo and the level's quit request
   Log::SetEchoToStderr(false);
-  app::RegisterAllComponents();
+  registration::RegisterAllComponents();
   const char* count = std::getenv("SALTO_SOAK_LEVELS");
   const int levels = count != nullptr ? std::max(101, std::atoi(count)) : 1000;
   Result<std::unique_ptr<FileSceneSource>> source = FileSceneSource::Open(Application::AssetsFolder() / "build.json");
@@ -71,6 +73,7 @@ void Soak(benchmark::State& state) {
     atEnd = ResidentMegabytes();
   }
   PreferenceStore::ResetDefault();
+  modules::saves::Saves::ResetForTests();
   std::filesystem::remove_all(data);
   ReportFigure(state, "soak-rss-growth-mb", "MB", atEnd - afterHundred);
   ReportFigure(state, "soak-levels", "levels", levels);

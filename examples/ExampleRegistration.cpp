@@ -1,6 +1,7 @@
 #include "examples/ExampleRegistration.h"
 
 #include "engine/io/ComponentRegistry.h"
+#include "engine/ui/ComponentMethods.h"
 #include "examples/DestroyablePanelExample.h"
 #include "examples/OpenPanelButton.h"
 #include "examples/PanelExample.h"
@@ -11,6 +12,7 @@ void RegisterExampleComponents() {
   ComponentRegistry::Register<PanelExample>();
   ComponentRegistry::Register<DestroyablePanelExample>();
   ComponentRegistry::Register<OpenPanelButton>();
+  ui::ComponentMethods::Register("OpenPanel", &OpenPanelButton::OpenPanel);
 }
 
 }  // namespace salto::UIExample

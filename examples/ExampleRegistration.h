@@ -3,7 +3,7 @@
 namespace salto::UIExample {
 
 /// Makes the example panels nameable in scene files: PanelExample,
-/// DestroyablePanelExample, OpenPanelButton.
+/// DestroyablePanelExample, OpenPanelButton (and its OpenPanel as a button handler).
 void RegisterExampleComponents();
 
 }  // namespace salto::UIExample

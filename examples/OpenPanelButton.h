@@ -6,8 +6,8 @@
 
 namespace salto::UIExample {
 
-/// The click binding arrives with the UI canvas's buttons; until then whatever presses
-/// the button calls OpenPanel.
+/// A Button on the same object binds its click to OpenPanel in the scene file
+/// (`{"target": ".:OpenPanelButton", "method": "OpenPanel"}`).
 class OpenPanelButton final : public Component {
   SALTO_COMPONENT(OpenPanelButton)
 

@@ -15,7 +15,6 @@
 #include <variant>
 #include <vector>
 
-#include "app/Registration.h"
 #include "engine/core/Log.h"
 #include "engine/io/SceneBuilder.h"
 #include "engine/io/SceneParser.h"
@@ -24,6 +23,7 @@
 #include "modules/saves/DoubleText.h"
 #include "modules/saves/PrefsIntArray.h"
 #include "modules/saves/Serializer.h"
+#include "registration/Registration.h"
 
 namespace salto::fuzz {
 namespace {
@@ -31,7 +31,7 @@ namespace {
 void InitOnce() {
   static const bool done = [] {
     Log::SetEchoToStderr(false);
-    app::RegisterAllComponents();
+    registration::RegisterAllComponents();
     return true;
   }();
   (void)done;

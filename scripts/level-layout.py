@@ -101,6 +101,10 @@ def build(number, layout):
         {"prefab": "prefabs/track/win_effects.json"},
         {"prefab": "prefabs/track/start_platform.json", "name": "Start"},
         {"prefab": "prefabs/player.json", "name": "Girl"},
+        # The developer tools: the overlay and the level timer with its shortcuts. Release
+        # builds leave these two entries out of the scene they load.
+        {"prefab": "prefabs/devtools/debug_overlay.json", "debugOnly": True},
+        {"prefab": "prefabs/devtools/level_tools.json", "debugOnly": True},
     ]
     elements = layout["elements"]
     # One floor from the start pad to the finish: the run is on it, the ramps stand on it,

@@ -37,6 +37,24 @@ std::string FileSceneSource::SceneName(int buildIndex) const {
   return std::filesystem::path(_paths[static_cast<std::size_t>(buildIndex)]).stem().string();
 }
 
+namespace {
+
+/// A scene file named by path: as given when it is absolute or exists from the working
+/// folder, else under the assets folder, else under its scenes folder (so
+/// "examples/panels.json" finds assets/scenes/examples/panels.json from anywhere). A
+/// file found nowhere is returned as given, for the error to name it.
+std::filesystem::path FindSceneFile(const std::string& text) {
+  const std::filesystem::path given(text);
+  std::error_code ec;
+  if (given.is_absolute() || std::filesystem::is_regular_file(given, ec)) return given;
+  for (const std::filesystem::path& base : {Application::AssetsFolder(), Application::AssetsFolder() / "scenes"}) {
+    if (std::filesystem::is_regular_file(base / given, ec)) return base / given;
+  }
+  return given;
+}
+
+}  // namespace
+
 Result<FileSceneSource::Located> FileSceneSource::Locate(const SceneKey& key) const {
   Located located;
   switch (key.kind) {
@@ -53,7 +71,7 @@ Result<FileSceneSource::Located> FileSceneSource::Locate(const SceneKey& key) co
       if (located.buildIndex < 0) return Error{"build.json", "", "no scene in the build is named \"" + key.text + "\""};
       break;
     case SceneKey::Kind::File: {
-      located.file = key.text;
+      located.file = FindSceneFile(key.text);
       located.displayName = key.text;
       located.sceneName = located.file.stem().string();
       // A file that is also in the build list keeps its build index.

@@ -36,6 +36,9 @@ struct ComponentDefinition {
 struct ObjectDefinition {
   std::string name = "Object";
   bool active = true;
+  /// A developer aid: release builds leave the object and everything below it out of
+  /// the scene they load (the "debugOnly" key).
+  bool debugOnly = false;
   Vec3 position{0.0f};
   Quat rotation = math::Identity();
   Vec3 scale{1.0f};

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 
+#include "engine/core/Application.h"
 #include "engine/io/AssetCache.h"
 #include "engine/io/ComponentRegistry.h"
 #include "engine/io/JsonText.h"
@@ -68,6 +69,11 @@ Status ReadPlacement(const Json& entry, ObjectDefinition& def, const std::string
   return {};
 }
 
+/// Whether a parsed entry becomes part of what is loaded: a debug-only one only in
+/// debug builds. It is parsed in both (types and field names checked); its values are
+/// read where it is built.
+bool Kept(const ObjectDefinition& def) { return Application::IsDebugBuild() || !def.debugOnly; }
+
 Result<ComponentDefinition> ParseComponent(const Json& entry, const std::string& file, const std::string& place) {
   if (!entry.is_object() || entry.size() != 1) {
     return At(file, place, "expected a component as {\"TypeName\": {fields}}, got " + detail::DescribeJson(entry));
@@ -122,7 +128,7 @@ Status ParseChildren(const Json& entry, ObjectDefinition& def, const std::string
   for (std::size_t i = 0; i < it->size(); ++i) {
     Result<ObjectDefinition> child = SceneParser::ParseObject((*it)[i], file, detail::AppendPlace(listPlace, i));
     if (!child) return child.GetError();
-    def.children.push_back(std::move(child).Value());
+    if (Kept(child.Value())) def.children.push_back(std::move(child).Value());
   }
   return {};
 }
@@ -218,8 +224,8 @@ Status OverrideObject(ObjectDefinition& def, const Json& overrides, const std::s
 }
 
 Result<ObjectDefinition> ParsePrefabInstance(const Json& entry, const std::string& file, const std::string& place) {
-  if (Status s = CheckKeys(entry, {"prefab", "name", "active", "position", "rotation", "scale", "override", "components",
-                                   "children"},
+  if (Status s = CheckKeys(entry, {"prefab", "name", "active", "debugOnly", "position", "rotation", "scale", "override",
+                                   "components", "children"},
                            file, place, "a prefab instance");
       !s) {
     return s.GetError();
@@ -238,6 +244,7 @@ Result<ObjectDefinition> ParsePrefabInstance(const Json& entry, const std::strin
     def.name = name->get<std::string>();
   }
   if (Status s = ReadPlacement(entry, def, file, place); !s) return s.GetError();
+  if (Status s = ReadValue(entry, "debugOnly", def.debugOnly, file, place); !s) return s.GetError();
   if (auto overrides = entry.find("override"); overrides != entry.end()) {
     if (Status s = OverrideObject(def, *overrides, file, detail::AppendPlace(place, "override"), true); !s) {
       return s.GetError();
@@ -253,8 +260,8 @@ Result<ObjectDefinition> ParsePrefabInstance(const Json& entry, const std::strin
 Result<ObjectDefinition> SceneParser::ParseObject(const Json& entry, const std::string& file, const std::string& place) {
   if (!entry.is_object()) return At(file, place, "expected an object, got " + detail::DescribeJson(entry));
   if (entry.contains("prefab")) return ParsePrefabInstance(entry, file, place);
-  if (Status s = CheckKeys(entry, {"name", "active", "position", "rotation", "scale", "components", "children"}, file,
-                           place, "an object");
+  if (Status s = CheckKeys(entry, {"name", "active", "debugOnly", "position", "rotation", "scale", "components", "children"},
+                           file, place, "an object");
       !s) {
     return s.GetError();
   }
@@ -266,6 +273,7 @@ Result<ObjectDefinition> SceneParser::ParseObject(const Json& entry, const std::
     def.name = name->get<std::string>();
   }
   if (Status s = ReadPlacement(entry, def, file, place); !s) return s.GetError();
+  if (Status s = ReadValue(entry, "debugOnly", def.debugOnly, file, place); !s) return s.GetError();
   if (Status s = ParseComponents(entry, def, file, place); !s) return s.GetError();
   if (Status s = ParseChildren(entry, def, file, place); !s) return s.GetError();
   return def;
@@ -292,7 +300,7 @@ Result<SceneDefinition> SceneParser::ParseScene(std::string_view text, const std
   for (std::size_t i = 0; i < objects->size(); ++i) {
     Result<ObjectDefinition> object = ParseObject((*objects)[i], file, detail::AppendPlace("/objects", i));
     if (!object) return object.GetError();
-    scene.objects.push_back(std::move(object).Value());
+    if (Kept(object.Value())) scene.objects.push_back(std::move(object).Value());
   }
   return scene;
 }

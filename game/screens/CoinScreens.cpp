@@ -50,6 +50,13 @@ void AddRewardedCoinsButton::AddCoins() {
   GetSceneObject().SetActive(false);
 }
 
+void AddRewardedCoinsButton::Offer() {
+  SetObjectActive(_noThanksText, true);
+  SetObjectActive(_continueText, false);
+  SetObjectActive(_continueButton, false);
+  GetSceneObject().SetActive(true);
+}
+
 void WinGameLogic::Reflect(FieldBuilder<Component>& f) {
   f.Add("_moneyCount", &WinGameLogic::_moneyCount);
   f.Add("_coins", &WinGameLogic::_coins);
@@ -68,6 +75,7 @@ void WinGameLogic::OnActivate() {
   const std::int32_t reward = WrapMultiply(_coins, _rewardIncrease);
   button->SetRewardedCoinsForButton(WrapAdd(_coins, reward));
   button->SetRewardedCoins(reward);
+  button->Offer();
 }
 
 void SetGameLoseData::Reflect(FieldBuilder<Component>& f) {

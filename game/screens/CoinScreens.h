@@ -28,6 +28,10 @@ class AddRewardedCoinsButton final : public Component {
   /// Bound to the button's click.
   void OnClick() { AddCoins(); }
   void OnActivate() override;
+  /// Offers the reward again, as a freshly made win screen does: shows the button and the
+  /// no-thanks object, hides the continue text and button. The win screen calls it each
+  /// time it is shown, since the screens live for the whole run.
+  void Offer();
 
  private:
   void AddCoins();
@@ -40,8 +44,8 @@ class AddRewardedCoinsButton final : public Component {
   std::int32_t _rewardedCoins = 0;
 };
 
-/// On the win screen: each time it is shown, pays the level's coins and prepares the
-/// reward button (coins × the multiplier, shown as coins + coins × multiplier).
+/// On the win screen: each time it is shown, pays the level's coins and offers the reward
+/// button again (coins × the multiplier, shown as coins + coins × multiplier).
 class WinGameLogic final : public Component {
   SALTO_COMPONENT(WinGameLogic)
 

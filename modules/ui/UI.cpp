@@ -84,6 +84,7 @@ void UI::CreateSinglePanel(std::int32_t id, const IDataProvider* dataProvider) {
 // The algorithm.
 
 void UI::Initialize() {
+  _canvas = GetSceneObject().GetComponent<salto::ui::Canvas>();
   _stack.clear();
   _panels.clear();
   _history.clear();
@@ -236,6 +237,9 @@ std::optional<std::int32_t> UI::TemplateId(std::size_t index) {
   return probe.id;
 }
 
-SceneObject& UI::CanvasObject() const { return GetSceneObject(); }
+SceneObject& UI::CanvasObject() const {
+  if (const salto::ui::Canvas* canvas = _canvas.Get()) return canvas->GetSceneObject();
+  return GetSceneObject();
+}
 
 }  // namespace salto::modules::ui

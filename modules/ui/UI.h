@@ -11,6 +11,7 @@
 #include "engine/io/Prefab.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Routine.h"
+#include "engine/ui/Canvas.h"
 #include "modules/ui/IDataProvider.h"
 #include "modules/ui/PanelRef.h"
 
@@ -34,10 +35,10 @@ namespace salto::modules::ui {
 /// becomes active; after that the engine's rule applies (a routine cannot start on an
 /// inactive component, and the engine says so in the log).
 ///
-/// Until the UI canvas exists, "the canvas" is the navigator's own object: template
-/// copies are parented under the navigator's transform. The `_canvas` field (the canvas
-/// component on the same object) arrives with the canvas; copies then go under its
-/// transform, which is the same object, so nothing else changes.
+/// `_canvas` is the canvas component on the navigator's own object, looked up on
+/// creation; template copies go under its transform. A navigator on an object without a
+/// canvas (a test's, a headless tool's) puts them under its own object, which is the
+/// same place.
 class UI final : public Component {
   SALTO_COMPONENT(UI)
 
@@ -111,6 +112,7 @@ class UI final : public Component {
   std::int32_t _maxCountHistory = 2;
   std::vector<Handle<SceneObject>> _canvasPanels;
   std::vector<std::shared_ptr<Prefab>> _templatePanels;
+  Handle<salto::ui::Canvas> _canvas;
   std::vector<PanelRef> _stack;
   std::vector<std::int32_t> _history;
   std::vector<PanelRef> _panels;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 
@@ -59,6 +60,11 @@ class TestBuild {
   TempDir _dir{"salto-build"};
 };
 
+/// The arguments of an autopilot run on the test build with its own data folder.
+std::string AutoplayArguments(const TestBuild& build, const TempDir& data) {
+  return "--assets " + build.Path() + " --data-dir " + data.Path().string() + " --autoplay";
+}
+
 TEST(RunTest, ARecordedRunReplaysToTheLastBit) {
   TestBuild build;
   TempDir first("salto-first");
@@ -80,7 +86,7 @@ TEST(RunTest, ARecordedRunReplaysToTheLastBit) {
 TEST(RunTest, ProgressSurvivesARestartOfTheProcess) {
   TestBuild build;
   TempDir data("salto-data");
-  const std::string common = "--assets " + build.Path() + " --data-dir " + data.Path().string() + " --autoplay";
+  const std::string common = AutoplayArguments(build, data);
   // The first run accepts consent, plays one level and pays its coins (won or lost).
   const RunOutput first = RunSalto(common + " --levels 1");
   ASSERT_EQ(first.status, 0) << first.output;
@@ -91,6 +97,31 @@ TEST(RunTest, ProgressSurvivesARestartOfTheProcess) {
   const RunOutput second = RunSalto(common + " --levels 0 --frames 5");
   ASSERT_EQ(second.status, 0) << second.output;
   EXPECT_EQ(LineStarting(second.output, "stored progress:"), "stored " + progress) << second.output;
+}
+
+/// The session records the analytics layer appended to the data folder's file.
+int SessionRecords(const std::filesystem::path& data) {
+  std::ifstream in(data / "analytics.jsonl");
+  int count = 0;
+  for (std::string line; std::getline(in, line);) count += line.find(R"("event": "session_start")") != std::string::npos;
+  return count;
+}
+
+TEST(RunTest, TheBootSceneStartsAnalyticsOncePerRun) {
+  TestBuild build;
+  TempDir data("salto-analytics");
+  const std::string common = AutoplayArguments(build, data);
+  // A level played on its own starts nothing: analytics belongs to the boot scene.
+  const RunOutput level = RunSalto(common + " --scene 1 --levels 1");
+  ASSERT_EQ(level.status, 0) << level.output;
+  EXPECT_EQ(SessionRecords(data.Path()), 0) << level.output;
+  // A boot run plays past the boot scene into a level and records one session start.
+  const RunOutput first = RunSalto(common + " --levels 1");
+  ASSERT_EQ(first.status, 0) << first.output;
+  EXPECT_EQ(SessionRecords(data.Path()), 1) << first.output;
+  const RunOutput second = RunSalto(common + " --levels 1");
+  ASSERT_EQ(second.status, 0) << second.output;
+  EXPECT_EQ(SessionRecords(data.Path()), 2) << second.output;
 }
 
 TEST(RunTest, TheGameModeFlagTurnsRingsIntoObstaclesForTheWholeRun) {

@@ -1,5 +1,6 @@
 // The example panels in their shipped scene: a plain panel, a panel thrown away when it
-// is hidden, and buttons that open panels by id.
+// is hidden, and buttons that open panels by id, pressed with the pointer as a person
+// clicks through the scene.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include "engine/core/Application.h"
 #include "engine/io/AssetCache.h"
 #include "engine/io/FileSceneSource.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/scene/SceneObject.h"
 #include "examples/DestroyablePanelExample.h"
 #include "examples/ExampleRegistration.h"
@@ -15,7 +17,7 @@
 #include "examples/PanelExample.h"
 #include "modules/ui/UI.h"
 #include "modules/ui/UiModuleRegistration.h"
-#include "tests/support/SceneFixture.h"
+#include "tests/support/ui/UiFixture.h"
 
 namespace salto::UIExample {
 namespace {
@@ -24,9 +26,10 @@ using modules::ui::UI;
 
 constexpr std::int32_t Id(EnumExample id) { return static_cast<std::int32_t>(id); }
 
-class ExamplePanelsTest : public test::SceneFixture {
+class ExamplePanelsTest : public test::UiFixture {
  protected:
   ExamplePanelsTest() {
+    RegisterRenderComponents();
     modules::ui::RegisterUiModuleComponents();
     RegisterExampleComponents();
     AssetCache::Clear();
@@ -44,11 +47,12 @@ class ExamplePanelsTest : public test::SceneFixture {
     EXPECT_TRUE(scene.Ok()) << scene.GetError().ToString();
     return scene.Ok() && IsAlive(UI::Instance);
   }
+  /// Taps the button on screen (its click is bound to OpenPanel in the scene file).
   void Press(const std::string& button) {
     SceneObject* object = Find(button);
     ASSERT_NE(object, nullptr) << button;
     ASSERT_TRUE(object->ActiveInHierarchy()) << button << " is not on screen";
-    object->GetComponent<OpenPanelButton>()->OpenPanel();
+    Tap(button);
   }
   bool Shown(const std::string& path) const {
     const SceneObject* object = Find(path);

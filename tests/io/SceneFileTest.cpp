@@ -178,6 +178,50 @@ TEST_F(SceneFileTest, PrefabCanBeInstantiatedAtRunTime) {
   EXPECT_TRUE(copy->GetComponent<Everything>()->IsActive());
 }
 
+TEST_F(SceneFileTest, DeveloperOnlyEntriesAreBuiltInDebugBuildsOnly) {
+  constexpr bool kDebug = Application::IsDebugBuild();
+  assets.Write("prefabs/aid.json", R"({"name": "Aid", "debugOnly": true, "components": [{"Everything": {"count": 3}}]})");
+  LoadScene(R"({"objects": [
+    {"name": "Game", "children": [
+      {"name": "Kept", "components": [{"Everything": {}}]},
+      {"name": "Tools", "debugOnly": true, "children": [{"name": "Timer", "components": [{"Everything": {"others": ["/Game/Kept"]}}]}]}]},
+    {"prefab": "prefabs/ramp.json", "name": "DebugRamp", "debugOnly": true},
+    {"prefab": "prefabs/ramp.json", "name": "PlainRamp", "debugOnly": false},
+    {"prefab": "prefabs/aid.json"}
+  ]})");
+  EXPECT_NE(Find("/Game/Kept"), nullptr);
+  EXPECT_NE(Find("/PlainRamp/Landing"), nullptr);
+  EXPECT_EQ(Find("/Game/Tools/Timer") != nullptr, kDebug) << "a child and what is below it";
+  EXPECT_EQ(Find("/DebugRamp") != nullptr, kDebug) << "a prefab instance";
+  EXPECT_EQ(Find("/Aid") != nullptr, kDebug) << "an instance of a prefab whose root is developer-only";
+  if constexpr (kDebug) {
+    EXPECT_EQ(Find("/Game/Tools/Timer")->GetComponent<Everything>()->others[0].Get(),
+              Find("/Game/Kept")->GetComponent<Everything>());
+  }
+
+  // Parsed in both builds: an unknown type or field name fails everywhere; a bad value
+  // is read (and reported) where the entry is built, in debug builds.
+  Result<Scene*> unknown = LoadSceneFromText(
+      R"({"objects": [{"name": "Tools", "debugOnly": true, "components": [{"Everything": {"cuont": 1}}]}]})", "bad",
+      LoadMode::Single);
+  ASSERT_FALSE(unknown.Ok());
+  EXPECT_NE(unknown.GetError().ToString().find("/objects/0/components/0/Everything/cuont"), std::string::npos);
+  Result<Scene*> badValue = LoadSceneFromText(
+      R"({"objects": [{"name": "Tools", "debugOnly": true, "components": [{"Everything": {"count": "many"}}]}]})", "bad",
+      LoadMode::Single);
+  EXPECT_NE(badValue.Ok(), kDebug);
+  Result<Scene*> notAFlag =
+      LoadSceneFromText(R"({"objects": [{"name": "Tools", "debugOnly": "yes"}]})", "bad", LoadMode::Single);
+  ASSERT_FALSE(notAFlag.Ok());
+  EXPECT_NE(notAFlag.GetError().ToString().find("/objects/0/debugOnly"), std::string::npos) << notAFlag.GetError().ToString();
+  // Outside a developer-only entry nothing may point into it: a release build cannot resolve it.
+  Result<Scene*> pointsIn = LoadSceneFromText(R"({"objects": [
+      {"name": "Tools", "debugOnly": true, "components": [{"Everything": {}}]},
+      {"name": "Game", "components": [{"Everything": {"others": ["/Tools"]}}]}]})",
+                                              "in", LoadMode::Single);
+  EXPECT_NE(pointsIn.Ok(), !kDebug);
+}
+
 struct BadFile {
   const char* name;
   const char* scene;

@@ -93,6 +93,33 @@ TEST_F(SceneLoadingTest, AFileOutsideTheBuildListLoadsByPath) {
   EXPECT_EQ(listed.Value()->BuildIndex(), 1);
 }
 
+TEST_F(SceneLoadingTest, ARelativeFileIsFoundUnderTheAssetsFolderAndItsScenes) {
+  assets.Write("scenes/examples/demo.json", R"({"objects": [{"name": "Demo"}]})");
+  struct Case {
+    const char* path;
+    const char* root;  ///< the object the loaded scene holds, "" when it fails
+  };
+  const Case cases[] = {
+      {"scenes/extra.json", "extra"},          // under the assets folder, as the build list names scenes
+      {"examples/demo.json", "Demo"},          // under its scenes folder
+      {"level1.json", "level1"},               // keeps its build index too
+      {"examples/missing.json", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    GetLog().Clear();
+    Result<Scene*> scene = GetEngine().LoadSceneNow(SceneKey::ByFile(c.path), LoadMode::Single);
+    if (*c.root == '\0') {
+      ASSERT_FALSE(scene.Ok());
+      EXPECT_NE(scene.GetError().ToString().find(c.path), std::string::npos) << scene.GetError().ToString();
+      continue;
+    }
+    ASSERT_TRUE(scene.Ok()) << scene.GetError().ToString();
+    EXPECT_NE(Find(std::string("/") + c.root), nullptr);
+  }
+  EXPECT_EQ(GetEngine().ActiveScene()->BuildIndex(), 1);
+}
+
 TEST_F(SceneLoadingTest, AFailedLoadIsLoggedAndKeepsTheLoadedScenes) {
   ASSERT_TRUE(GetEngine().LoadSceneNow(SceneKey::ByIndex(1), LoadMode::Single).Ok());
   assets.Write("scenes/level2.json", R"({"objects": [{"components": [{"NoSuchThing": {}}]}]})");

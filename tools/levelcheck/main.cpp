@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Registration.h"
 #include "engine/core/Application.h"
+#include "registration/Registration.h"
 #include "tools/levelcheck/LevelCheck.h"
 
 int main(int argc, char** argv) {
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     }
     files.push_back(arg);
   }
-  app::RegisterAllComponents();
+  registration::RegisterAllComponents();
   const std::vector<levelcheck::Problem> problems =
       levelcheck::CheckAll(Application::AssetsFolder() / "build.json", files, role);
   for (const levelcheck::Problem& problem : problems) std::printf("%s\n", problem.ToString().c_str());

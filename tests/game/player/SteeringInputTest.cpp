@@ -9,6 +9,8 @@
 #include "engine/scene/Time.h"
 #include "game/player/JumpPhysics.h"
 #include "game/track/HorizontalBarObstacle.h"
+#include "game/track/JumpObstacle.h"
+#include "game/track/MoveAlongPath.h"
 #include "tests/support/Approx.h"
 #include "tests/support/game/Facing.h"
 #include "tests/support/game/GameFixture.h"
@@ -201,6 +203,89 @@ TEST_F(SteeringInputTest, ABarPressLetsGoOnlyInsideTheStrictPostureWindowAndOthe
       EXPECT_FALSE(Player().GetAnimator()->IsEnabled());
     }
   }
+}
+
+TEST_F(SteeringInputTest, EachBarFrameSwingsHerAboutTheBarThenPullsHerATenthOfTheWayToItAlsoInTheFrameSheLetsGo) {
+  // A frame on the bar turns her about the line through the ramp's Source along +x by
+  // 10 × SpeedRotateHorizontal × the frame step degrees, then moves her a tenth of the way
+  // to Source: a fixed fraction per frame, whatever the step. The frame whose tap
+  // launches her still swings and pulls her once.
+  struct Case {
+    const char* name;
+    float step;
+    bool tap;
+  };
+  const Case cases[] = {{"a frame of 1/60 s", 1.0f / 60.0f, false},
+                        {"a frame of 1/25 s", 1.0f / 25.0f, false},
+                        {"the frame of the launch", kStep, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GripABar(c.step, true);
+    if (c.tap) {
+      ASSERT_TRUE(RunUntilFor([&] {
+        const Vec3 f = Player().GetTransform().Forward();
+        return f.y > 0.3f && f.z < 0.8f;
+      }, 3.0));
+    } else {
+      StepFrames(3);
+    }
+    ASSERT_EQ(Player().GetState(), StatePlayer::RotateHorizontal);
+    Transform& t = Player().GetTransform();
+    const Transform* source = Get<JumpObstacle>("/Bar").Source();
+    ASSERT_NE(source, nullptr);
+    const Vec3 pivot = source->Position();
+    const Quat turn = math::AngleAxis(10.0f * Settings().SpeedRotateHorizontal() * c.step, math::kRight);
+    const Vec3 swung = pivot + turn * (t.Position() - pivot);
+    const Vec3 expected = swung + 0.1f * (pivot - swung);
+    const Quat expectedRotation = turn * t.Rotation();
+    if (c.tap) Pointer().Tap();
+    StepFrames(1);
+    EXPECT_EQ(Player().GetState(), c.tap ? StatePlayer::Jump : StatePlayer::RotateHorizontal);
+    EXPECT_TRUE(test::VecNear(t.Position(), expected, 1e-4f));
+    EXPECT_TRUE(test::QuatNear(t.Rotation(), expectedRotation, 0.01f));
+  }
+}
+
+TEST_F(SteeringInputTest, InAPipeEveryFrameTheHoldSetsTheTuckAndHerFacingSetsTheSlidePose) {
+  LevelBuilder level;
+  level.Floor(-5, 60).KinematicGirl().Pipe("Pipe", {0, 0.9f, 5});
+  ASSERT_NE(LoadScene(level.Json()), nullptr);
+  StepFrames(1);
+  StartGame();
+  ASSERT_TRUE(RunUntilFor([&] { return Player().GetState() == StatePlayer::Pipe; }, 3.0));
+  const MoveAlongPath& follower = Get<MoveAlongPath>("/Pipe/Path");
+  ASSERT_TRUE(RunUntilFor([&] { return !follower.IsRiding(); }, 5.0));
+  // The ride is over and she is still in the pipe state; now only the test turns her.
+  Player().GetRigidbody()->SetKinematic(true);
+  Animator& animator = *Player().GetAnimator();
+  struct Case {
+    const char* name;
+    Quat facing;
+    const char* pose;
+    const char* other;
+  };
+  const Case cases[] = {{"nose up", math::Euler(-30.0f, 0.0f, 0.0f), "IsSlideBottom", "IsSlide"},
+                        {"level (forward y exactly 0)", math::Identity(), "IsSlideBottom", "IsSlide"},
+                        {"nose down", math::Euler(30.0f, 0.0f, 0.0f), "IsSlide", "IsSlideBottom"},
+                        {"upside down, nose up", math::Euler(-150.0f, 0.0f, 0.0f), "IsSlideBottom", "IsSlide"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    animator.SetBool("IsSlide", false);
+    animator.SetBool("IsSlideBottom", false);
+    Player().GetTransform().SetRotation(c.facing);
+    StepFrames(1);
+    ASSERT_EQ(Player().GetState(), StatePlayer::Pipe);
+    EXPECT_TRUE(Bool(c.pose));
+    EXPECT_FALSE(Bool(c.other)) << "one frame sets one pose";
+  }
+  Pointer().Press();
+  StepFrames(1);
+  EXPECT_TRUE(Bool("IsSalt"));
+  StepFrames(2);
+  EXPECT_TRUE(Bool("IsSalt")) << "held";
+  Pointer().Release();
+  StepFrames(1);
+  EXPECT_FALSE(Bool("IsSalt"));
 }
 
 TEST_F(SteeringInputTest, OnASlideHerPoseFollowsTheHoldAndSheTurnsTwoPercentAFrameTowardLyingFlat) {

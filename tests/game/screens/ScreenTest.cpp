@@ -100,6 +100,43 @@ TEST_F(ScreenTest, ShowingTheWinScreenTwicePaysTwiceAndArithmeticWraps) {
   EXPECT_EQ(Label("/Canvas/Win/Reward/Caption")->GetText(), std::to_string(static_cast<std::int32_t>(0xC0000000u)));
 }
 
+TEST_F(ScreenTest, EveryWinOfARunOffersTheRewardAgain) {
+  // The shipped screens live for the whole run: each level's LevelScreens finds the live
+  // navigator, and every win opens the same win screen.
+  const std::string level = R"({"objects": [{"name": "Level", "components": [{"GameEvents": {}},
+      {"LevelScreens": {"_screens": "prefabs/screens/screens.json"}}]}]})";
+  GameEvents::ClearAllHandlers();
+  Saves::SoftCurrency().SetValue(0);
+  std::int32_t paid = 0;
+  for (int win = 1; win <= 2; ++win) {
+    SCOPED_TRACE(testing::Message() << "win " << win);
+    LoadScene(level);
+    StepFrames(1);
+    GameEvents::OnGameWin.Raise();
+    ASSERT_TRUE(IsAlive(modules::ui::UI::Instance));
+    SceneObject& screens = modules::ui::UI::Instance->GetSceneObject();
+    SceneObject* reward = screens.FindPath("Win/Card/Reward");
+    ASSERT_NE(reward, nullptr);
+    ASSERT_TRUE(reward->ActiveInHierarchy());
+    EXPECT_TRUE(screens.FindPath("Win/Card/NoThanks")->ActiveSelf());
+    EXPECT_FALSE(screens.FindPath("Win/Card/ContinueText")->ActiveSelf());
+    EXPECT_FALSE(screens.FindPath("Win/Card/Continue")->ActiveSelf());
+    // c is shown on the screen and paid at once; the button shows and pays up to c·(1 + r).
+    const std::int32_t c = std::stoi(screens.FindPath("Win/Card/Coins/Amount")->GetComponent<ui::Text>()->GetText());
+    const std::int32_t withReward =
+        std::stoi(screens.FindPath("Win/Card/Reward/Caption")->GetComponent<ui::Text>()->GetText());
+    ASSERT_GT(withReward, c);
+    EXPECT_EQ(Saves::SoftCurrency().Value(), paid + c);
+    reward->GetComponent<ui::Button>()->Click();
+    paid += withReward;
+    EXPECT_EQ(Saves::SoftCurrency().Value(), paid);
+    EXPECT_FALSE(reward->ActiveSelf());
+    EXPECT_TRUE(screens.FindPath("Win/Card/Continue")->ActiveSelf());
+  }
+  EXPECT_EQ(paid, 300);  // two wins of c = 50 with r = 2
+  GameEvents::ClearAllHandlers();
+}
+
 TEST_F(ScreenTest, LoseScreenEmptiesTheBarAndFlashesBothOffersOff) {
   test::Recorder::Journal().clear();
   LoadScene(R"({"objects": [{"name": "Canvas", "components": [{"Canvas": {}}], "children": [

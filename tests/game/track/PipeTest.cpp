@@ -108,6 +108,32 @@ TEST_F(PipeTest, ARideLastsTheCeilingOfTheLengthOverStepTimesSpeedSteps) {
   }
 }
 
+TEST_F(PipeTest, EachStepTheBodyClosesAFifthOfTheGapToThePathAndItsFacingATenthOfItsTurn) {
+  // At 0.02 s steps the smoothed position moves step × 10 = 0.2 of the way to the path's
+  // point, and the smoothed facing a normalised blend of step × 5 = 0.1 toward the
+  // direction of travel; the body shows the facing turned by (0, -90, 90) for a ride on top.
+  Load({{0, 0, 0}, {0, 0, 1}, {3, 0, 4}, {3, 0, 10}});  // two bends for the facing to follow
+  Follower().SetInitPipe(&Box(), StateMovePipe::Top);
+  Follower().PlayPipe();
+  const Vec3 right = Get<Transform>("/Path").Right();
+  Vec3 pos = Box().Position();
+  Vec3 old = pos;
+  Quat rot = math::Identity();
+  float u = 0.0f;
+  for (int step = 0; step < 40; ++step) {
+    SCOPED_TRACE(testing::Message() << "step " << step);
+    pos = pos + (Follower().PositionFromDistance(u) - pos) * (kStep * 10.0f);
+    const Quat look = math::LookRotation(pos - old, right);
+    rot = step == 0 ? look : math::NLerp(rot, look, kStep * 5.0f);  // from nothing, the first blend is the look
+    StepFrames(1);
+    Box().SetKinematic(true);  // only the follower moves it: no integration between the steps
+    ASSERT_TRUE(test::VecNear(Box().Position(), pos, 1e-4f));
+    ASSERT_TRUE(test::QuatNear(Box().Rotation(), rot * math::Euler(0.0f, -90.0f, 90.0f), 0.05f));
+    old = pos;
+    u += kStep * 10.0f;
+  }
+}
+
 TEST_F(PipeTest, TheRideStartsWhereTheBodyIsWithoutMovingItFirstAndHoldsItKinematicFor0_2s) {
   Load({{0, 0, 0}, {0, 0, 6}, {0, 2, 10}});
   Get<Transform>("/Box").SetPosition(Vec3(1.0f, 0.5f, -1.0f));

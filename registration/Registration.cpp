@@ -1,4 +1,4 @@
-#include "app/Registration.h"
+#include "registration/Registration.h"
 
 #include "engine/camera/CameraComponents.h"
 #include "engine/character/CharacterComponents.h"
@@ -10,7 +10,7 @@
 #ifdef SALTO_HAS_CONSOLE
 #include "engine/console/ConsoleRegistration.h"
 #endif
-// The layers above the engine, each compiled in once its library exists (app/CMakeLists.txt).
+// The layers above the engine, each compiled in once its library exists (registration/CMakeLists.txt).
 #ifdef SALTO_HAS_MODULES_SAVES
 #include "modules/saves/SavesRegistration.h"
 #endif
@@ -35,7 +35,7 @@
 #include "examples/ExampleRegistration.h"
 #endif
 
-namespace salto::app {
+namespace salto::registration {
 
 void RegisterAllComponents() {
   RegisterEngineComponents();
@@ -73,4 +73,4 @@ void RegisterAllComponents() {
 #endif
 }
 
-}  // namespace salto::app
+}  // namespace salto::registration

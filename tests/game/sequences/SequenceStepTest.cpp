@@ -20,9 +20,9 @@ namespace {
 
 using modules::saves::Saves;
 
-class FadeStepTest : public test::SavesFixture {
+class SequenceStepTest : public test::SavesFixture {
  protected:
-  FadeStepTest() {
+  SequenceStepTest() {
     ui::RegisterUiComponents();
     RegisterRenderComponents();
     modules::ui::RegisterUiModuleComponents();
@@ -47,7 +47,7 @@ class FadeStepTest : public test::SavesFixture {
   Color LabelColor() { return Find("/Label")->GetComponent<WorldText>()->GetColor(); }
 };
 
-TEST_F(FadeStepTest, AllThreeFadesAsATableOfDurations) {
+TEST_F(SequenceStepTest, AllThreeFadesAsATableOfDurations) {
   struct Case {
     const char* kind;
     const char* target;
@@ -92,7 +92,7 @@ TEST_F(FadeStepTest, AllThreeFadesAsATableOfDurations) {
   }
 }
 
-TEST_F(FadeStepTest, ADurationTakesTheFramesItShould) {
+TEST_F(SequenceStepTest, ADurationTakesTheFramesItShould) {
   // T = 1 at 0.25 s frames: passes at 0.25 (start call), 0.5, 0.75, 1.0 (equal passes),
   // 1.25; then the finish write and one more frame.
   SetFrameStep(0.25f);
@@ -107,7 +107,40 @@ TEST_F(FadeStepTest, ADurationTakesTheFramesItShould) {
   EXPECT_EQ(seen, (std::vector<float>{0.5f, 0.75f, 1.0f, 1.0f, 1.0f, 1.0f}));
 }
 
-TEST_F(FadeStepTest, ConsentWaitEndsInTheFirstFrameTheFlagReadsOne) {
+TEST_F(SequenceStepTest, AFadeWhoseTimerReachesItsLengthExactlyMakesOneMorePass) {
+  // The loop runs while timer ≤ T, tested before each pass: at 0.25 s frames a fade of
+  // T = 1 passes at 0, 0.25, 0.5, 0.75 and, equal, at 1.0, so it ends a frame later than
+  // one of T = 0.9. The next step (a fade of no length that sets its alpha at once)
+  // shows the frame in which the fade ended.
+  struct Case {
+    float time;
+    int frames;  ///< frames after the runner's activation until the next step has begun
+  };
+  const Case cases[] = {{0.9f, 5}, {1.0f, 6}, {1.1f, 6}};
+  SetFrameStep(0.25f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "T = " << c.time);
+    LoadScene(R"({"objects": [
+      {"name": "Canvas", "components": [{"Canvas": {}}], "children": [
+        {"name": "Group", "components": [{"RectTransform": {}}, {"CanvasGroup": {}}]},
+        {"name": "Next", "components": [{"RectTransform": {}}, {"CanvasGroup": {}}]}]},
+      {"name": "Runner", "active": false, "components": [{"BaseSequence": {"_sequences": [
+        {"FadeAlphaCanvasGroup": {"_canvasGroups": "/Canvas/Group", "_start": 0, "_end": 1, "_time": )" +
+              std::to_string(c.time) + R"(}},
+        {"FadeAlphaCanvasGroup": {"_canvasGroups": "/Canvas/Next", "_start": 0.5, "_end": 0.5, "_time": 0}}]}}]}]})");
+    StepFrames(1);  // the start call reads this frame's step
+    Find("/Runner")->SetActive(true);
+    auto* next = Find("/Canvas/Next")->GetComponent<ui::CanvasGroup>();
+    int frames = 0;
+    while (next->Alpha() != 0.5f && frames < 20) {
+      StepFrames(1);
+      ++frames;
+    }
+    EXPECT_EQ(frames, c.frames);
+  }
+}
+
+TEST_F(SequenceStepTest, ConsentWaitEndsInTheFirstFrameTheFlagReadsOne) {
   LoadScene(R"({"objects": [{"name": "Runner", "active": false, "components": [{"BaseSequence": {"_sequences": [
     {"ShowPrivacyPolicy": {}}, {"SetActiveObject": {"_objects": ["/Done"], "_setActive": true}}]}}]},
     {"name": "Done", "active": false}]})");
@@ -131,7 +164,7 @@ TEST_F(FadeStepTest, ConsentWaitEndsInTheFirstFrameTheFlagReadsOne) {
   EXPECT_TRUE(Find("/Done")->ActiveSelf());
 }
 
-TEST_F(FadeStepTest, OpenPanelShowsTheScreenAndTakesOneFrame) {
+TEST_F(SequenceStepTest, OpenPanelShowsTheScreenAndTakesOneFrame) {
   LoadScene(R"({"objects": [{"name": "Canvas", "components": [{"Canvas": {}},
        {"UI": {"_initPanelId": 1, "_canvasPanels": ["./Start", "./Play"]}}], "children": [
     {"name": "Start", "active": false, "components": [{"RectTransform": {}}, {"Panel": {"_id": "StartPanel"}}]},
