@@ -44,13 +44,15 @@ bool DrawnPoses::OwnCorrection(const Transform& transform, Correction& out) cons
   }
   for (const Moved& moved : _moved) {
     if (moved.transform.Id() != id) continue;
-    // What code wrote after the step is drawn as written, position and rotation apart.
+    // Code may have moved it since the step (a contact handler placing her on a ramp's
+    // line, a turn written every frame): the step's remaining motion is taken off where
+    // code put it, so the move shows and the motion stays smooth.
     const Vec3 position = transform.Position();
     const Quat rotation = transform.Rotation();
-    const Vec3 drawnPosition =
-        position == moved.toPosition ? math::Lerp(moved.fromPosition, moved.toPosition, _fraction) : position;
-    const Quat drawnRotation =
-        rotation == moved.toRotation ? math::Slerp(moved.fromRotation, moved.toRotation, _fraction) : rotation;
+    const Vec3 lag = math::Lerp(moved.fromPosition, moved.toPosition, _fraction) - moved.toPosition;
+    const Quat turnLag = math::Slerp(moved.fromRotation, moved.toRotation, _fraction) * glm::inverse(moved.toRotation);
+    const Vec3 drawnPosition = position + lag;
+    const Quat drawnRotation = glm::normalize(turnLag * rotation);
     out.pivot = position;
     out.turn = drawnRotation * glm::inverse(rotation);
     out.drawnPivot = drawnPosition;

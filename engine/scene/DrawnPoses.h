@@ -17,9 +17,10 @@
 // - A moved transform's children are drawn with it (a child's drawn matrix is its
 //   nearest recorded ancestor's correction applied to its own world matrix), unless they
 //   were recorded themselves.
-// - A transform that code moved after the step is drawn where code put it. Position and
-//   rotation count apart: a turn written in every frame (she is turned toward lying flat
-//   on a slide) keeps the stepped position interpolated.
+// - A transform that code moved after the step (a contact handler placing her on a
+//   ramp's line, a turn written in every frame on a slide) is drawn where code put it
+//   less the part of the step's motion the frame has not reached: the move shows at
+//   once and the motion stays smooth.
 // - Drawing code may place a transform for the current frame (`SetDrawn`: the ragdoll's
 //   bones drawn from the limbs' drawn poses); that wins over the step records and is
 //   forgotten at the next frame.
