@@ -69,6 +69,7 @@ void Engine::RunFrame(float unscaledDelta) {
   RunStarts();                                     // 2
   RunList(_earlyList, &Component::OnEarlyUpdate);
   RunPhysicsSteps();                               // 3
+  _drawnPoses.SetFraction(Time::StepFraction());
   RunList(_updateList, &Component::OnUpdate);      // 4
   _deferred.Tick(_time.deltaTime);                 // 5
   _routines.ResumeFrameWaits(_time.deltaTime);     // 6
@@ -121,7 +122,6 @@ void Engine::RunPhysicsSteps() {
   }
   // Time the cap did not simulate is dropped, not owed to later frames.
   if (_time.physicsAccumulator >= step) _time.physicsAccumulator = 0.0;
-  _drawnPoses.SetFraction(Time::StepFraction());
 }
 
 void Engine::RunList(std::vector<Component*>& list, void (Component::*call)()) {
