@@ -6,6 +6,7 @@
 #include "engine/camera/GradientNoise.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
+#include "engine/scene/DrawnPoses.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Time.h"
 
@@ -78,7 +79,7 @@ Quat FollowCamera::BaseRotation() const { return math::Euler(_pitch, _yaw, 0.0f)
 Vec3 FollowCamera::AimPoint() const {
   const Transform* target = _lookAt.Get();
   if (target == nullptr) target = _follow.Get();
-  return target != nullptr ? target->Position() + _aim.trackedObjectOffset
+  return target != nullptr ? DrawnPosition(*target) + _aim.trackedObjectOffset
                            : _basePosition + math::Forward(BaseRotation());
 }
 
@@ -94,7 +95,7 @@ void FollowCamera::OnStart() {
 void FollowCamera::Snap() {
   const Transform* follow = _follow.Get();
   if (follow == nullptr) return;
-  _basePosition = follow->Position() + _body.followOffset;
+  _basePosition = DrawnPosition(*follow) + _body.followOffset;
   _lastAimTarget = AimPoint();
   _velocity = Vec3(0.0f);
   if (_aim.enabled) AimAt(_lastAimTarget, 0.0f, true);
@@ -181,7 +182,7 @@ void FollowCamera::OnLateUpdate() {
   if (!_snapped) {
     Snap();
   } else {
-    const Vec3 goal = follow->Position() + _body.followOffset;
+    const Vec3 goal = DrawnPosition(*follow) + _body.followOffset;
     for (int axis = 0; axis < 3; ++axis) {
       _basePosition[axis] = goal[axis] + (_basePosition[axis] - goal[axis]) * DampingResidual(dt, _body.damping[axis]);
     }

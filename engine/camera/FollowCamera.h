@@ -19,6 +19,10 @@
 //          (0 = still), speed × frequencyGain. The shake does not feed back into the
 //          body or aim stages.
 //
+// The targets are read where they are drawn (DrawnPoses: a stepped body between its last
+// two steps), so the camera moves as smoothly as what it follows and never shows the
+// target standing still in a frame without a physics step.
+//
 // All times are scaled game time: a paused game holds the camera still.
 
 #include <cstdint>

@@ -502,6 +502,9 @@ void ActiveRagdoll::WriteDrawnPose() {
   const Animator* animator = _animator.Get();
   const std::size_t joints = skeleton.JointCount();
   const bool sampled = animator != nullptr && animator->AnimatedPose().size() == joints;
+  Engine* engine = Engine::Current();
+  DrawnPoses* drawn = engine != nullptr ? &engine->GetDrawnPoses() : nullptr;
+  const Transform* target = IsAlive(_targetRoot) ? &_targetRoot->GetTransform() : nullptr;
   for (std::size_t j = 0; j < joints; ++j) {
     Transform* transform = skeleton.TryJoint(j);
     if (transform == nullptr) continue;
@@ -511,6 +514,15 @@ void ActiveRagdoll::WriteDrawnPose() {
       const RigidPose& animated = _animatedJoints[j];
       transform->SetPositionAndRotation(math::Lerp(animated.position, body->Position(), mapping),
                                         math::Slerp(animated.rotation, body->Rotation(), mapping));
+      if (drawn != nullptr && target != nullptr) {
+        // Drawn between steps: the same blend of the animated pose on the drawn target
+        // and the drawn limb.
+        RigidPose drawnAnimated = animated;
+        drawn->ToDrawn(*target, drawnAnimated.position, drawnAnimated.rotation);
+        const Transform& limb = body->GetTransform();
+        drawn->SetDrawn(*transform, math::Lerp(drawnAnimated.position, drawn->Position(limb), mapping),
+                        math::Slerp(drawnAnimated.rotation, drawn->Rotation(limb), mapping));
+      }
     } else {
       // Joints without a limb of their own (hands, feet, the head on the neck) keep their
       // animated turn relative to the drawn parent.

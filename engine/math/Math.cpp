@@ -85,6 +85,13 @@ Quat NLerp(const Quat& a, const Quat& b, float t) {
   return q / length;
 }
 
+float ShareOverTime(float share, float referenceStep, float dt) {
+  share = Clamp01(share);
+  if (!(dt > 0.0f)) return 0.0f;
+  if (!(referenceStep > 0.0f) || share >= 1.0f) return share;
+  return 1.0f - std::pow(1.0f - share, dt / referenceStep);
+}
+
 float Angle(const Quat& a, const Quat& b) {
   const float d = std::min(std::abs(glm::dot(glm::normalize(a), glm::normalize(b))), 1.0f);
   return 2.0f * std::acos(d) * kRadToDeg;

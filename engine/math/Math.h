@@ -58,6 +58,12 @@ Quat NLerp(const Quat& a, const Quat& b, float t);
 /// Angle between two rotations in degrees, 0…180.
 float Angle(const Quat& a, const Quat& b);
 
+/// The share of a gap to close in a frame of `dt` seconds so that the gap shrinks as it
+/// does when `share` (0…1) of it closes in every frame of `referenceStep` seconds, at any
+/// frame rate: 1 − (1 − share)^(dt / referenceStep). A blend written "a fixed share per
+/// frame" keeps its feel at 60 Hz and plays the same at 30 or 240 Hz.
+float ShareOverTime(float share, float referenceStep, float dt);
+
 inline Vec3 Forward(const Quat& q) { return q * kForward; }
 inline Vec3 Up(const Quat& q) { return q * kUp; }
 inline Vec3 Right(const Quat& q) { return q * kRight; }

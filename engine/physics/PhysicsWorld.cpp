@@ -243,6 +243,8 @@ struct PhysicsWorld::Impl {
   void ApplyDrives(float dt);
   void ProjectJoints();
   void WriteBack();
+  /// Hands the bodies this step moved to the engine's DrawnPoses.
+  void RecordDrawn();
   void FindContacts();
   void FillCollisionData();
   void Deliver();
@@ -1195,6 +1197,29 @@ void PhysicsWorld::Impl::Deliver() {
 
 // ---------------------------------------------------------------------------------------
 
+void PhysicsWorld::OnPhysicsStepBegin() {
+  for (auto& b : _impl->bodies) {
+    const Transform& t = b->component->GetTransform();
+    b->drawnFromPosition = t.Position();
+    b->drawnFromRotation = t.Rotation();
+    b->drawnFromKnown = true;
+  }
+}
+
+void PhysicsWorld::Impl::RecordDrawn() {
+  Engine* engine = Engine::Current();
+  if (engine == nullptr) return;
+  DrawnPoses& drawn = engine->GetDrawnPoses();
+  for (auto& b : bodies) {
+    if (!b->drawnFromKnown) continue;
+    b->drawnFromKnown = false;
+    const Transform& t = b->component->GetTransform();
+    if (t.Position() != b->drawnFromPosition || t.Rotation() != b->drawnFromRotation) {
+      drawn.Record(t, b->drawnFromPosition, b->drawnFromRotation);
+    }
+  }
+}
+
 void PhysicsWorld::OnPhysicsStep(float step) {
   if (!(step > 0.0f)) return;
   Impl& impl = *_impl;
@@ -1208,6 +1233,7 @@ void PhysicsWorld::OnPhysicsStep(float step) {
   ++_stepCount;
   impl.ProjectJoints();
   impl.WriteBack();
+  impl.RecordDrawn();
   impl.FindContacts();
   impl.FillCollisionData();
   impl.Deliver();

@@ -59,7 +59,11 @@ class PhysicsWorld final : public Subsystem {
   /// The world of the current engine, or nullptr when it has none.
   static PhysicsWorld* Find();
 
-  /// One step of `step` seconds (see the top of this file).
+  /// Notes where every body starts the step, before the components' per-step calls.
+  void OnPhysicsStepBegin() override;
+  /// One step of `step` seconds (see the top of this file). Every body the step moved
+  /// (by the simulation, a kinematic move or a per-step transform write) is recorded in
+  /// the engine's DrawnPoses, to be drawn between its start and end pose.
   void OnPhysicsStep(float step) override;
 
   /// Gravity in m/s²; (0, -9.81, 0) by default.

@@ -4,6 +4,7 @@
 
 #include "engine/render/ActiveList.h"
 #include "engine/render/Screen.h"
+#include "engine/scene/DrawnPoses.h"
 #include "engine/scene/SceneObject.h"
 
 namespace salto {
@@ -68,8 +69,9 @@ Ray Camera::ScreenPointToRay(const Vec2& screen) const {
 CameraData Camera::MakeCameraData() const {
   const Transform& t = GetTransform();
   CameraData data;
-  data.position = t.Position();
-  const Quat rotation = t.Rotation();
+  // Drawn placement: a camera carried by a stepped object moves with its drawn pose.
+  data.position = DrawnPosition(t);
+  const Quat rotation = DrawnRotation(t);
   data.forward = math::Forward(rotation);
   data.right = math::Right(rotation);
   data.up = math::Up(rotation);

@@ -1,6 +1,7 @@
 #include "engine/render/MeshRenderer.h"
 
 #include "engine/render/MeshFilter.h"
+#include "engine/scene/DrawnPoses.h"
 #include "engine/scene/SceneObject.h"
 
 namespace salto {
@@ -16,7 +17,7 @@ void MeshRenderer::CollectDraws(FrameList& frame) {
   DrawItem item;
   item.mesh = mesh;
   item.material = &DrawMaterial();
-  item.model = GetTransform().LocalToWorld();
+  item.model = DrawnMatrix(GetTransform());
   item.castShadows = CastShadows();
   item.receiveShadows = ReceiveShadows();
   item.worldBounds = mesh->GetBounds().Transformed(item.model);
@@ -28,7 +29,7 @@ void MeshRenderer::CollectDraws(FrameList& frame) {
 Bounds MeshRenderer::WorldBounds() const {
   const Mesh* mesh = DrawnMesh();
   if (mesh == nullptr) return {};
-  return mesh->GetBounds().Transformed(GetTransform().LocalToWorld());
+  return mesh->GetBounds().Transformed(DrawnMatrix(GetTransform()));
 }
 
 }  // namespace salto

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/render/ParticleSystem.h"
+#include "engine/scene/DrawnPoses.h"
 #include "engine/scene/SceneObject.h"
 
 namespace salto {
@@ -19,8 +20,11 @@ void ParticleSystemRenderer::CollectDraws(FrameList& frame) {
   };
   std::vector<Sorted> order;
   order.reserve(system->ParticleCount());
+  // Particles that move with their object are drawn with its drawn pose (DrawnPoses).
+  const bool local = system->space == ParticleSpace::Local;
+  const Mat4 drawn = local ? DrawnMatrix(system->GetTransform()) : Mat4(1.0f);
   for (const Particle& p : system->Particles()) {
-    const Vec3 w = system->WorldPosition(p);
+    const Vec3 w = local ? Vec3(drawn * Vec4(p.position, 1.0f)) : p.position;
     order.push_back({w, glm::dot(w - cam.position, cam.forward), &p});
   }
   // Far to near, so alpha-blended quads cover each other properly.

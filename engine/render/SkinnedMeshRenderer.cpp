@@ -1,6 +1,7 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 
 #include "engine/core/Log.h"
+#include "engine/scene/DrawnPoses.h"
 #include "engine/scene/SceneObject.h"
 
 namespace salto {
@@ -18,11 +19,11 @@ bool SkinnedMeshRenderer::CanSkin() const {
 
 std::vector<Mat4> SkinnedMeshRenderer::BoneMatrices() const {
   std::vector<Mat4> matrices(_bones.size(), Mat4(1.0f));
-  const Mat4 fallback = GetTransform().LocalToWorld();
+  const Mat4 fallback = DrawnMatrix(GetTransform());
   for (std::size_t i = 0; i < _bones.size(); ++i) {
     const Transform* bone = _bones[i].Get();
     const Mat4 bindPose = _sharedMesh && i < _sharedMesh->bindPoses.size() ? _sharedMesh->bindPoses[i] : Mat4(1.0f);
-    matrices[i] = (bone != nullptr ? bone->LocalToWorld() : fallback) * bindPose;
+    matrices[i] = (bone != nullptr ? DrawnMatrix(*bone) : fallback) * bindPose;
   }
   return matrices;
 }
@@ -30,7 +31,7 @@ std::vector<Mat4> SkinnedMeshRenderer::BoneMatrices() const {
 Vec3 SkinnedMeshRenderer::SkinnedPosition(std::size_t vertex) const {
   SALTO_ASSERT(_sharedMesh && vertex < _sharedMesh->VertexCount(), "vertex out of range");
   const Vec4 p(_sharedMesh->positions[vertex], 1.0f);
-  if (!CanSkin()) return Vec3(GetTransform().LocalToWorld() * p);
+  if (!CanSkin()) return Vec3(DrawnMatrix(GetTransform()) * p);
   const std::vector<Mat4> matrices = BoneMatrices();
   const BoneWeights& w = _sharedMesh->bones[vertex];
   Vec4 out(0.0f);
@@ -59,7 +60,7 @@ void SkinnedMeshRenderer::CollectDraws(FrameList& frame) {
                  _bones.size(), kMaxBones);
       _warned = true;
     }
-    item.model = GetTransform().LocalToWorld();
+    item.model = DrawnMatrix(GetTransform());
   }
   const Bounds bounds = WorldBounds();
   item.worldBounds = bounds;
@@ -69,7 +70,7 @@ void SkinnedMeshRenderer::CollectDraws(FrameList& frame) {
 
 Bounds SkinnedMeshRenderer::WorldBounds() const {
   if (!_sharedMesh) return {};
-  if (!CanSkin()) return _sharedMesh->GetBounds().Transformed(GetTransform().LocalToWorld());
+  if (!CanSkin()) return _sharedMesh->GetBounds().Transformed(DrawnMatrix(GetTransform()));
   // The bind-pose box carried by the root bone (or the first bone), grown a little for
   // limbs that swing out of it.
   const Transform* root = _rootBone.Get();
@@ -80,8 +81,8 @@ Bounds SkinnedMeshRenderer::WorldBounds() const {
   b.max += grow;
   const Mat4 rootMatrix =
       root != nullptr
-          ? root->LocalToWorld() * (_sharedMesh->bindPoses.empty() ? Mat4(1.0f) : _sharedMesh->bindPoses.front())
-          : GetTransform().LocalToWorld();
+          ? DrawnMatrix(*root) * (_sharedMesh->bindPoses.empty() ? Mat4(1.0f) : _sharedMesh->bindPoses.front())
+          : DrawnMatrix(GetTransform());
   return b.Transformed(rootMatrix);
 }
 

@@ -32,7 +32,7 @@ class SkinnedMeshRenderer final : public Renderer {
   Handle<Transform> RootBone() const { return _rootBone; }
   void SetRootBone(Handle<Transform> root) { _rootBone = root; }
 
-  /// The skinning matrices of the current pose, one per bone.
+  /// The skinning matrices of the drawn pose (DrawnPoses), one per bone.
   std::vector<Mat4> BoneMatrices() const;
   /// Where vertex i of the shared mesh is drawn now, skinned on the CPU (tests, picking).
   Vec3 SkinnedPosition(std::size_t vertex) const;

@@ -1,6 +1,7 @@
 #include "engine/render/WorldText.h"
 
 #include "engine/render/FontAtlas.h"
+#include "engine/scene/DrawnPoses.h"
 #include "engine/scene/SceneObject.h"
 
 namespace salto {
@@ -34,10 +35,11 @@ void WorldText::CollectDraws(FrameList& frame) {
   const std::vector<float> widths = font->LineWidths(_text);
   const float scale = _characterSize / font->LineHeight();
   const Transform& t = GetTransform();
-  const Vec3 origin = t.Position();
+  const Vec3 origin = DrawnPosition(t);
+  const Quat turn = DrawnRotation(t);
   const Vec3 scaleWorld = t.LossyScale();
-  Vec3 right = _billboard ? frame.camera.right : t.Right() * scaleWorld.x;
-  Vec3 up = _billboard ? frame.camera.up : t.Up() * scaleWorld.y;
+  Vec3 right = _billboard ? frame.camera.right : math::Right(turn) * scaleWorld.x;
+  Vec3 up = _billboard ? frame.camera.up : math::Up(turn) * scaleWorld.y;
   // Centre the block of lines vertically on the object.
   const float blockTop = font->Ascent();
   const float blockBottom =

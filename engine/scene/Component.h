@@ -9,6 +9,8 @@
 //                  and the component is enabled
 //   OnStart        once, before its first OnUpdate/OnPhysicsStep, at the start of the
 //                  first frame in which it is active
+//   OnEarlyUpdate  every frame while active and started, after input is read and before
+//                  the physics steps (what must act on this frame's input in its steps)
 //   OnPhysicsStep  every physics step while active and started
 //   OnUpdate       every frame while active and started
 //   OnLateUpdate   every frame, after routines, while active and started
@@ -46,6 +48,7 @@ enum CallbackFlags : std::uint8_t {
   kCallsUpdate = 1 << 0,
   kCallsPhysicsStep = 1 << 1,
   kCallsLateUpdate = 1 << 2,
+  kCallsEarlyUpdate = 1 << 3,
 };
 
 /// Facts about one component type. Made once per type (see SALTO_COMPONENT).
@@ -97,6 +100,7 @@ class Component : public Object {
   virtual void OnCreate() {}
   virtual void OnActivate() {}
   virtual void OnStart() {}
+  virtual void OnEarlyUpdate() {}
   virtual void OnUpdate() {}
   virtual void OnPhysicsStep() {}
   virtual void OnLateUpdate() {}
@@ -118,6 +122,7 @@ class Component : public Object {
   bool _destroyed = false;   ///< OnDestroy has run
   bool _pendingDestroy = false;
   // Slots in the engine's call lists, or -1.
+  std::int32_t _earlySlot = -1;
   std::int32_t _updateSlot = -1;
   std::int32_t _physicsSlot = -1;
   std::int32_t _lateSlot = -1;
@@ -129,6 +134,7 @@ namespace detail {
 template <typename T>
 constexpr std::uint8_t CallbackMaskOf() {
   std::uint8_t mask = 0;
+  if constexpr (!std::is_same_v<decltype(&T::OnEarlyUpdate), void (Component::*)()>) mask |= kCallsEarlyUpdate;
   if constexpr (!std::is_same_v<decltype(&T::OnUpdate), void (Component::*)()>) mask |= kCallsUpdate;
   if constexpr (!std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>) mask |= kCallsPhysicsStep;
   if constexpr (!std::is_same_v<decltype(&T::OnLateUpdate), void (Component::*)()>) mask |= kCallsLateUpdate;

@@ -64,17 +64,20 @@ void Engine::RunFrame(float unscaledDelta) {
   _time.gameTime += _time.deltaTime;
   _routines.BeginFrame(_time.frameCount);
 
-  for (auto& s : _subsystems) s->OnFrameBegin();  // 1
-  RunStarts();                                    // 2
-  RunPhysicsSteps();                              // 3
-  RunList(_updateList, &Component::OnUpdate);     // 4
-  _deferred.Tick(_time.deltaTime);                // 5
-  _routines.ResumeFrameWaits(_time.deltaTime);    // 6
-  RunList(_lateList, &Component::OnLateUpdate);   // 7
-  FlushDestroyed();                               // 8
+  _drawnPoses.BeginFrame();
+  for (auto& s : _subsystems) s->OnFrameBegin();   // 1
+  RunStarts();                                     // 2
+  RunList(_earlyList, &Component::OnEarlyUpdate);
+  RunPhysicsSteps();                               // 3
+  _drawnPoses.SetFraction(Time::StepFraction());
+  RunList(_updateList, &Component::OnUpdate);      // 4
+  _deferred.Tick(_time.deltaTime);                 // 5
+  _routines.ResumeFrameWaits(_time.deltaTime);     // 6
+  RunList(_lateList, &Component::OnLateUpdate);    // 7
+  FlushDestroyed();                                // 8
   ApplyLoadRequests();
-  for (auto& s : _subsystems) s->OnDraw();        // 9
-  _routines.ResumeEndOfFrame();                   // 10
+  for (auto& s : _subsystems) s->OnDraw();         // 9
+  _routines.ResumeEndOfFrame();                    // 10
   for (auto& s : _subsystems) s->OnFrameEnd();
 
   _inFrame = false;
@@ -111,6 +114,8 @@ void Engine::RunPhysicsSteps() {
     _time.physicsAccumulator -= step;
     ++steps;
     _time.inPhysicsStep = true;
+    _drawnPoses.BeginStep();
+    for (auto& s : _subsystems) s->OnPhysicsStepBegin();
     RunList(_physicsList, &Component::OnPhysicsStep);
     for (auto& s : _subsystems) s->OnPhysicsStep(_time.fixedDeltaTime);
     _time.inPhysicsStep = false;
@@ -141,6 +146,7 @@ void Engine::CompactLists() {
     }
     list.resize(out);
   };
+  compact(_earlyList, &Component::_earlySlot);
   compact(_updateList, &Component::_updateSlot);
   compact(_physicsList, &Component::_physicsSlot);
   compact(_lateList, &Component::_lateSlot);
@@ -154,6 +160,7 @@ void Engine::AddToLists(Component& c) {
     slot = static_cast<std::int32_t>(list.size());
     list.push_back(&c);
   };
+  if (type.Calls(kCallsEarlyUpdate)) add(_earlyList, c._earlySlot);
   if (type.Calls(kCallsUpdate)) add(_updateList, c._updateSlot);
   if (type.Calls(kCallsPhysicsStep)) add(_physicsList, c._physicsSlot);
   if (type.Calls(kCallsLateUpdate)) add(_lateList, c._lateSlot);
@@ -166,6 +173,7 @@ void Engine::RemoveFromLists(Component& c) {
     slot = -1;
     ++_holes;
   };
+  remove(_earlyList, c._earlySlot);
   remove(_updateList, c._updateSlot);
   remove(_physicsList, c._physicsSlot);
   remove(_lateList, c._lateSlot);

@@ -4,10 +4,13 @@
 //
 // One frame, in this order (RunFrame):
 //   1. subsystems read input
-//   2. OnStart for components that have not had theirs
-//   3. zero or more physics steps from the accumulated scaled time: OnPhysicsStep of the
-//      components, then the physics subsystems (simulation, contacts); inside a step
-//      Time::DeltaTime() reads as the physics step
+//   2. OnStart for components that have not had theirs, then OnEarlyUpdate: what must
+//      act on this frame's input in this frame's physics steps (the player's steering)
+//   3. zero or more physics steps from the accumulated scaled time: the subsystems'
+//      OnPhysicsStepBegin, OnPhysicsStep of the components, then the physics subsystems
+//      (simulation, contacts); inside a step Time::DeltaTime() reads as the physics step.
+//      Then Time::StepFraction() is the accumulator's remainder over the step: stepped
+//      objects are drawn that far between their last two steps (DrawnPoses)
 //   4. OnUpdate
 //   5. deferred calls that are due
 //   6. routines waiting for the next frame, seconds or a condition resume
@@ -24,6 +27,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/scene/DeferredCalls.h"
+#include "engine/scene/DrawnPoses.h"
 #include "engine/scene/Routine.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoading.h"
@@ -117,6 +121,9 @@ class Engine {
   RoutineScheduler& Routines() { return _routines; }
   DeferredCalls& Deferred() { return _deferred; }
   Random& GetRandom() { return _random; }
+  /// Where stepped objects are drawn in this frame (see DrawnPoses.h).
+  DrawnPoses& GetDrawnPoses() { return _drawnPoses; }
+  const DrawnPoses& GetDrawnPoses() const { return _drawnPoses; }
 
   /// Runs the deferred destructions now (between frames; tests and tools).
   void FlushDestroyed();
@@ -158,6 +165,7 @@ class Engine {
   RoutineScheduler _routines;
   DeferredCalls _deferred;
   Random _random;
+  DrawnPoses _drawnPoses;
   std::vector<std::unique_ptr<Subsystem>> _subsystems;
   SceneSource* _sceneSource = nullptr;
 
@@ -167,6 +175,7 @@ class Engine {
 
   // Components that receive per-frame or per-step calls; null entries are holes left by
   // components that stopped being active, closed after each pass.
+  std::vector<Component*> _earlyList;
   std::vector<Component*> _updateList;
   std::vector<Component*> _physicsList;
   std::vector<Component*> _lateList;

@@ -11,6 +11,9 @@ class Subsystem {
   virtual ~Subsystem() = default;
   /// Step 1 of the frame: read input.
   virtual void OnFrameBegin() {}
+  /// Inside step 3, at the start of each physics step, before the components' per-step
+  /// calls (the physics world notes where its bodies start, for DrawnPoses).
+  virtual void OnPhysicsStepBegin() {}
   /// Inside step 3, once per physics step, after the components' per-step calls:
   /// simulate and deliver contacts. `step` is the physics time step in seconds.
   virtual void OnPhysicsStep(float step) { (void)step; }

@@ -1,5 +1,7 @@
 #include "engine/scene/Time.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/scene/Engine.h"
 
@@ -36,5 +38,11 @@ int Time::TargetFrameRate() { return Engine::Get().GetTime().targetFrameRate; }
 void Time::SetTargetFrameRate(int framesPerSecond) { Engine::Get().GetTime().targetFrameRate = framesPerSecond; }
 std::int64_t Time::FrameCount() { return Engine::Get().GetTime().frameCount; }
 bool Time::InPhysicsStep() { return Engine::Get().GetTime().inPhysicsStep; }
+
+float Time::StepFraction() {
+  const TimeState& t = Engine::Get().GetTime();
+  if (!(t.fixedDeltaTime > 0.0f)) return 1.0f;
+  return std::clamp(static_cast<float>(t.physicsAccumulator / t.fixedDeltaTime), 0.0f, 1.0f);
+}
 
 }  // namespace salto

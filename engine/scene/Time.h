@@ -41,6 +41,10 @@ class Time {
   static void SetTargetFrameRate(int framesPerSecond);
   static std::int64_t FrameCount();
   static bool InPhysicsStep();
+  /// How far the frame's time has gone past the last physics step, as a fraction of a
+  /// step (0…1): the accumulator's remainder over the step. Stepped objects are drawn
+  /// this far between their last two steps.
+  static float StepFraction();
 };
 
 }  // namespace salto

@@ -60,6 +60,10 @@ void PlayerHandler::Setup() {
   _curentSpeedRotate = _defaultSpeedRotate = _playerSettings->DefaultSpeedRotate();
 }
 
+void PlayerHandler::OnEarlyUpdate() {
+  if (_state == StatePlayer::Jump) ToInputRotate();
+}
+
 void PlayerHandler::OnUpdate() {
   switch (_state) {
     case StatePlayer::Idle:
@@ -67,9 +71,6 @@ void PlayerHandler::OnUpdate() {
         SetTrigger("Walk");
         SetState(StatePlayer::Run);
       }
-      break;
-    case StatePlayer::Jump:
-      ToInputRotate();
       break;
     case StatePlayer::Slide:
       ToInputRotateSlide();
@@ -84,6 +85,7 @@ void PlayerHandler::OnUpdate() {
       ToMoveHorizontalBar();
       break;
     case StatePlayer::Run:
+    case StatePlayer::Jump:  // its input runs in OnEarlyUpdate
     case StatePlayer::Win:
     case StatePlayer::Dead:
       break;

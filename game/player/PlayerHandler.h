@@ -50,6 +50,9 @@ class PlayerHandler final : public Component, public ContactHandler {
  public:
   /// Seconds during which air input is ignored after a launch from a bar.
   static constexpr float DURATION_SALT = 0.5f;
+  /// The share of the way from the current spin factor to the held one that a frame of
+  /// `dt` seconds of holding closes: 5/6 per 60 Hz frame, the same over time at any rate.
+  static float HoldBlendShare(float dt) { return math::ShareOverTime(5.0f / 6.0f, 1.0f / 60.0f, dt); }
 
   static void Reflect(FieldBuilder<Component>& f);
 
@@ -97,6 +100,9 @@ class PlayerHandler final : public Component, public ContactHandler {
 
   void OnCreate() override;
   void OnStart() override;
+  /// The air input, before the frame's physics steps so that they already spin her as
+  /// this frame's input says.
+  void OnEarlyUpdate() override;
   void OnUpdate() override;
   void OnPhysicsStep() override;
 

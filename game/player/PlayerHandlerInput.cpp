@@ -16,7 +16,7 @@ void PlayerHandler::ToInputRotate() {
     _timeTap = now;
   } else if (Input::GetPointer()) {
     if (now - _timeTap > _playerSettings->TapDelay()) {
-      _curentSpeedRotate = math::Lerp(_curentSpeedRotate, _playerSettings->SpeedRotate(), Time::DeltaTime() * 50.0f);
+      _curentSpeedRotate = math::Lerp(_curentSpeedRotate, _playerSettings->SpeedRotate(), HoldBlendShare(Time::DeltaTime()));
       SetBool("IsSalt", true);
       SetCapsule(_playerSettings->ColliderHeightDown());
     }
@@ -38,8 +38,9 @@ void PlayerHandler::ToInputRotateSlide() {
   }
   Transform& transform = GetTransform();
   const float a = transform.Forward().y >= 0.0f ? -90.0f : 90.0f;
-  // A fixed fraction per frame, not scaled by the frame time.
-  transform.SetRotation(math::Slerp(transform.Rotation(), math::Euler(a, 0.0f, 0.0f), 0.02f));
+  // 2% of the way per 60 Hz frame, the same over time at any frame rate.
+  const float share = math::ShareOverTime(0.02f, 1.0f / 60.0f, Time::DeltaTime());
+  transform.SetRotation(math::Slerp(transform.Rotation(), math::Euler(a, 0.0f, 0.0f), share));
 }
 
 void PlayerHandler::ToInputRotatePipe() {
@@ -101,8 +102,9 @@ void PlayerHandler::ToMoveHorizontalBar() {
   if (source == nullptr) return;
   Transform& transform = GetTransform();
   const Vec3 position = transform.Position();
-  // A fixed tenth per frame, not scaled by the frame time.
-  transform.SetPosition(position + 0.1f * (source->Position() - position));
+  // A tenth of the way per 60 Hz frame, the same over time at any frame rate.
+  const float share = math::ShareOverTime(0.1f, 1.0f / 60.0f, Time::DeltaTime());
+  transform.SetPosition(position + share * (source->Position() - position));
 }
 
 }  // namespace salto::game

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <optional>
 
+#include "game/player/PlayerHandler.h"
+
 namespace salto::autopilot {
 
 float WrapDegrees(float degrees) {
@@ -21,25 +23,23 @@ float PredictPitch(const SpinState& state, int frames, int holdFrames, int start
   float heldFor = state.heldFor;
   const float dt = state.frameStep;
   for (int frame = 0; frame < frames; ++frame) {
-    // Physics steps of this frame turn her first ...
-    pitch += 10.0f * factor * dt;
-    // ... then the frame's input changes the factor for the next.
+    // The frame's input changes the factor first (before the physics steps), ...
     const bool wantHeld = frame >= startFrame && frame < startFrame + holdFrames;
     const bool pressed = wantHeld && !held;
     const bool released = !wantHeld && held;
     held = wantHeld;
     heldFor = pressed ? 0.0f : heldFor + dt;
     if (lock > 0.0f) {
-      lock -= dt;
-      continue;  // input is ignored during the lock (the hold's time still counts)
-    }
-    if (pressed) {
+      lock -= dt;  // input is ignored during the lock (the hold's time still counts)
+    } else if (pressed) {
       factor = state.restingFactor;
     } else if (held) {
-      if (heldFor > state.tapDelay) factor += (state.heldFactor - factor) * std::min(1.0f, dt * 50.0f);
+      if (heldFor > state.tapDelay) factor += (state.heldFactor - factor) * game::PlayerHandler::HoldBlendShare(dt);
     } else if (released) {
       factor = state.restingFactor;
     }
+    // ... then the frame's physics steps turn her.
+    pitch += 10.0f * factor * dt;
   }
   return WrapDegrees(pitch);
 }

@@ -4,11 +4,11 @@
 // hold ("press now, keep holding for n frames, then let go") brings her in upright and
 // facing forward.
 //
-// The model follows the air input rules frame by frame: in each frame the physics steps
-// spin her at 10 × the spin factor degrees per second first, then the input changes the
-// factor (a press sets the resting factor; a hold longer than the tap delay blends toward
-// the held factor by min(1, frame step × 50); a release sets the resting factor; nothing
-// leaves it). Inputs during the lock after a bar launch are ignored.
+// The model follows the air input rules frame by frame: in each frame the input changes
+// the factor first (a press sets the resting factor; a hold longer than the tap delay
+// blends toward the held factor by PlayerHandler::HoldBlendShare; a release sets the resting
+// factor; nothing leaves it), then the physics steps spin her at 10 × the spin factor
+// degrees per second. Inputs during the lock after a bar launch are ignored.
 
 #include <optional>
 

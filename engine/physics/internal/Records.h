@@ -81,6 +81,12 @@ struct BodyRecord {
   Vec3 moveTargetPosition{0.0f};
   Quat moveTargetRotation = math::Identity();
 
+  // The object's world pose before the components' per-step calls, for drawing between
+  // steps (DrawnPoses); unknown for a body that joined during the step.
+  Vec3 drawnFromPosition{0.0f};
+  Quat drawnFromRotation = math::Identity();
+  bool drawnFromKnown = false;
+
   // State at the start of the step (after teleports), for sweeps and contact velocities.
   btTransform startPose = btTransform::getIdentity();
   btVector3 startLinear{0, 0, 0};

@@ -125,8 +125,8 @@ TEST_F(PlayerRunTest, InTheAirSheSpinsAboutHerOwnXAxisAtTenTimesTheSpinFactor) {
       ASSERT_TRUE(RunUntilFor([&] { return Player().GetState() == StatePlayer::Jump; }, 3.0));
       if (name == "holding") {
         Pointer().Press();
-        StepFrames(2);  // the press, then the first held frame reaches the target at 50 frames per second
-        EXPECT_EQ(Player().CurrentSpeedRotate(), 45.0f);
+        StepFrames(12);  // the press, then held frames close 5/6 of the gap per 60 Hz frame
+        EXPECT_NEAR(Player().CurrentSpeedRotate(), 45.0f, 1e-4f);
       }
     }
     EXPECT_NEAR(SpinOver(10), std::abs(c.degreesPerSecond) * 10 * kStep, 0.01f);

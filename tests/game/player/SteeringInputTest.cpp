@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "engine/physics/CapsuleCollider.h"
@@ -60,14 +62,15 @@ class SteeringInputTest : public test::GameFixture {
   bool Bool(const char* name) { return Player().GetAnimator()->GetBool(name); }
 };
 
-TEST_F(SteeringInputTest, HoldingInTheAirTucksHerAndBlendsTheSpinUpByFiftyTimesTheFrameStep) {
+TEST_F(SteeringInputTest, HoldingInTheAirTucksHerAndBlendsTheSpinUpByFiveSixthsOfTheGapPer60HzFrame) {
   struct Case {
     const char* name;
     float frameStep;
-    float afterFirstHeldFrame;  // 20 + (45 − 20) × min(1, step × 50)
+    float afterFirstHeldFrame;  // 20 + (45 − 20) × (1 − (1/6)^(step × 60))
   };
-  const Case cases[] = {{"60 fps", 1.0f / 60.0f, 20.0f + 25.0f * (50.0f / 60.0f)}, {"50 fps", 0.02f, 45.0f},
-                        {"30 fps", 1.0f / 30.0f, 45.0f}};
+  const Case cases[] = {{"60 fps", 1.0f / 60.0f, 20.0f + 25.0f * (5.0f / 6.0f)},
+                        {"50 fps", 0.02f, 20.0f + 25.0f * (1.0f - std::pow(1.0f / 6.0f, 1.2f))},
+                        {"30 fps", 1.0f / 30.0f, 20.0f + 25.0f * (35.0f / 36.0f)}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LaunchIntoALongFlight(c.frameStep);

@@ -37,7 +37,8 @@ TEST(SpinPlannerTest, PredictionFollowsTheSpinRules) {
       {"held a second: almost 450 °/s", Resting(), 60, 60, WrapDegrees(445.0f), 5.0f},
       {"after a bar, locked: −62.5 °/s", afterBar, 30, 30, -31.25f, 0.01f},
       {"after a slide, untouched: no spin", afterSlide, 60, 0, 0.0f, 0.0f},
-      {"after a slide, a tap sets the resting rate", afterSlide, 61, 1, WrapDegrees(200.0f), 0.01f},
+      // The tap's frame already turns her at the resting rate (input comes before the steps).
+      {"after a slide, a tap sets the resting rate", afterSlide, 60, 1, WrapDegrees(200.0f), 0.01f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,200 @@
+// Feel figures, taken on the real game headless (the same scenes, components and frame
+// as the shipped binary), at 60 frames a second against the game's 50 physics steps:
+//
+// - feel-frozen-frames-per-1000: frames in which her drawn position (where the renderer
+//   draws her: DrawnPoses) does not move while she runs, per 1,000 frames of the
+//   autopilot playing every level. Without interpolation one frame in six has no physics
+//   step and shows her where the last one left her.
+// - feel-input-latency-frames: frames from the frame whose input holds a press to the
+//   first frame whose drawn spin rate differs from the rate before it, averaged over
+//   presses at each phase of the frame against the physics step (six frames repeat the
+//   pattern); `feel-input-latency-max-frames` is the worst phase.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/Registration.h"
+#include "bench/FigureReporter.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/io/FileSceneSource.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/scene/DrawnPoses.h"
+#include "engine/scene/Engine.h"
+#include "game/player/PlayerHandler.h"
+#include "modules/saves/Saves.h"
+#include "tools/autopilot/Autopilot.h"
+
+namespace salto::bench {
+namespace {
+
+constexpr float kFrameStep = 1.0f / 60.0f;
+
+/// The autopilot until `Override` is set; then the pointer as the bench holds it.
+class ProbeInput final : public InputSource {
+ public:
+  explicit ProbeInput(autopilot::Autopilot& pilot) : _pilot(pilot) {}
+  InputSample Sample() override {
+    if (!overriding) return _pilot.Sample();
+    InputSample sample;
+    sample.pointerHeld = held;
+    return sample;
+  }
+  bool overriding = false;
+  bool held = false;
+
+ private:
+  autopilot::Autopilot& _pilot;
+};
+
+/// A headless game on a fresh data folder, started in a level with the autopilot.
+class Game {
+ public:
+  explicit Game(int level) : _pilot(autopilot::Mode::Play, 1), _probe(_pilot) {
+    const auto data = std::filesystem::temp_directory_path() / "salto-bench-feel";
+    std::filesystem::remove_all(data);
+    Application::SetDataFolder(data);
+    PreferenceStore::ResetDefault();
+    modules::saves::Saves::ResetForTests();
+    Application::ClearQuitRequest();
+    Result<std::unique_ptr<FileSceneSource>> source = FileSceneSource::Open(Application::AssetsFolder() / "build.json");
+    if (!source) return;
+    _source = std::move(source).Value();
+    _engine = std::make_unique<Engine>();
+    _engine->SetSceneSource(_source.get());
+    _engine->AddSubsystem<Input>().SetSource(&_probe);
+    _engine->AddSubsystem<RenderSystem>().SetGatherWithoutDevice(false);
+    _engine->AddSubsystem<AudioSystem>(false);
+    if (level >= _source->SceneCount() || !_engine->LoadSceneNow(SceneKey::ByIndex(level), LoadMode::Single)) {
+      _engine.reset();
+    }
+  }
+  ~Game() {
+    _engine.reset();
+    PreferenceStore::ResetDefault();
+  }
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  bool Ok() const { return _engine != nullptr; }
+  int LevelCount() const { return _source != nullptr ? _source->SceneCount() - 1 : 0; }
+  void Frame() { _engine->RunFrame(kFrameStep); }
+  ProbeInput& Probe() { return _probe; }
+  game::PlayerHandler* Player() const { return _engine->FindComponent<game::PlayerHandler>(); }
+  game::StatePlayer State() const {
+    const game::PlayerHandler* player = Player();
+    return player != nullptr ? player->GetState() : game::StatePlayer::Idle;
+  }
+
+ private:
+  autopilot::Autopilot _pilot;
+  ProbeInput _probe;
+  std::unique_ptr<FileSceneSource> _source;
+  std::unique_ptr<Engine> _engine;
+};
+
+bool Running(game::StatePlayer state) {
+  return state != game::StatePlayer::Idle && state != game::StatePlayer::Win && state != game::StatePlayer::Dead;
+}
+
+void FrozenFrames(benchmark::State& state) {
+  Log::SetEchoToStderr(false);
+  app::RegisterAllComponents();
+  double frozen = 0.0;
+  double counted = 0.0;
+  for (auto _ : state) {
+    frozen = counted = 0.0;
+    int levels = 1;
+    for (int level = 1; level <= levels; ++level) {
+      Game game(level);
+      if (!game.Ok()) {
+        state.SkipWithError("the build's levels cannot be loaded");
+        return;
+      }
+      levels = game.LevelCount();
+      std::optional<Vec3> last;
+      for (int frame = 0; frame < 60 * 60; ++frame) {
+        game.Frame();
+        const game::PlayerHandler* player = game.Player();
+        if (player == nullptr || !Running(player->GetState())) {
+          if (last) break;  // she has run and stopped: the level is over
+          continue;
+        }
+        const Vec3 drawn = DrawnPosition(player->GetTransform());
+        if (last) {
+          counted += 1.0;
+          if (glm::length(drawn - *last) < 1e-6f) frozen += 1.0;
+        }
+        last = drawn;
+      }
+    }
+  }
+  if (counted > 0.0) ReportFigure(state, "feel-frozen-frames-per-1000", "frames", frozen * 1000.0 / counted);
+}
+
+/// Frames from a press to the first drawn change of her spin rate, for a press `delay`
+/// frames after her first take-off; nullopt when the level does not get her airborne.
+std::optional<int> PressLatency(int delay) {
+  Game game(1);
+  if (!game.Ok()) return std::nullopt;
+  int frame = 0;
+  for (; frame < 60 * 60 && game.State() != game::StatePlayer::Jump; ++frame) game.Frame();
+  if (game.State() != game::StatePlayer::Jump) return std::nullopt;
+  // Let go and let her spin at rest, then press and hold.
+  game.Probe().overriding = true;
+  game.Probe().held = false;
+  std::vector<Quat> drawn;
+  const int pressAt = 12 + delay;
+  for (int f = 0; f < pressAt + 12; ++f) {
+    game.Probe().held = f >= pressAt;
+    game.Frame();
+    if (game.State() != game::StatePlayer::Jump) return std::nullopt;
+    drawn.push_back(DrawnRotation(game.Player()->GetTransform()));
+  }
+  auto rate = [&](int f) { return math::Angle(drawn[static_cast<std::size_t>(f - 1)], drawn[static_cast<std::size_t>(f)]); };
+  const float before = rate(pressAt - 1);
+  for (int f = pressAt; f < static_cast<int>(drawn.size()); ++f) {
+    if (std::abs(rate(f) - before) > 0.01f * before) return f - pressAt;
+  }
+  return std::nullopt;
+}
+
+void InputLatency(benchmark::State& state) {
+  Log::SetEchoToStderr(false);
+  app::RegisterAllComponents();
+  double sum = 0.0;
+  int count = 0;
+  int worst = 0;
+  for (auto _ : state) {
+    sum = 0.0;
+    count = worst = 0;
+    for (int phase = 0; phase < 6; ++phase) {
+      const std::optional<int> latency = PressLatency(phase);
+      if (!latency) {
+        state.SkipWithError("no press in the air changed her drawn spin");
+        return;
+      }
+      sum += *latency;
+      worst = std::max(worst, *latency);
+      ++count;
+    }
+  }
+  if (count > 0) {
+    ReportFigure(state, "feel-input-latency-frames", "frames", sum / count);
+    ReportFigure(state, "feel-input-latency-max-frames", "frames", worst);
+  }
+}
+
+BENCHMARK(FrozenFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(InputLatency)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace salto::bench

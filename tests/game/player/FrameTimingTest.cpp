@@ -1,0 +1,160 @@
+// How the frame meets the physics step for her: where she is drawn between two steps,
+// how soon a press or a release reaches her spin, and that a blend written per frame
+// plays the same at any display rate.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/scene/DrawnPoses.h"
+#include "engine/scene/Time.h"
+#include "tests/support/Approx.h"
+#include "tests/support/game/GameFixture.h"
+#include "tests/support/game/LevelBuilder.h"
+
+namespace salto::game {
+namespace {
+
+using test::LevelBuilder;
+
+class FrameTimingTest : public test::GameFixture {
+ protected:
+  void StartRunning(float frameStep) {
+    LevelBuilder level;
+    level.Floor(-5, 60).Girl();
+    ASSERT_NE(LoadScene(level.Json()), nullptr);
+    SetFrameStep(frameStep);
+    StepFrames(1);
+    StartGame();
+    ASSERT_TRUE(RunUntilFor([&] { return Player().GetState() == StatePlayer::Run; }, 1.0));
+    StepFrames(10);
+  }
+  void LaunchIntoALongFlight(float frameStep) {
+    LevelBuilder level;
+    level.Floor(-5, 10).Girl().Ramp("Ramp", {0, 0, 4},
+                                    R"({"JumpObstacle": {"_speedJump": 5}, "Destination": {"position": [0, 0.9, 40]},
+                                        "High": {"position": [0, 30, 20]}})");
+    ASSERT_NE(LoadScene(level.Json()), nullptr);
+    SetFrameStep(frameStep);
+    StepFrames(1);
+    StartGame();
+    ASSERT_TRUE(RunUntilFor([&] { return Player().GetState() == StatePlayer::Jump; }, 3.0));
+    StepFrames(3);
+  }
+  std::uint64_t Steps() { return World().StepCount(); }
+  /// Degrees her body turned over the next frame, and how many steps it took.
+  float TurnOverFrame(int& steps) {
+    const Quat before = Player().GetTransform().Rotation();
+    const std::uint64_t stepsBefore = Steps();
+    StepFrames(1);
+    steps = static_cast<int>(Steps() - stepsBefore);
+    return math::Angle(before, Player().GetTransform().Rotation());
+  }
+};
+
+TEST_F(FrameTimingTest, WhileSheRunsSheIsDrawnBetweenHerLastTwoStepsAndMovesOnScreenInEveryFrame) {
+  StartRunning(1.0f / 60.0f);
+  const Transform& her = Player().GetTransform();
+  auto& skin = Get<SkinnedMeshRenderer>("/Girl/Player/Body/Mesh");
+  const Transform& camera = Object("/MainCamera").GetTransform();
+  // Up to a frame with a step, to know where the last step started and ended.
+  Vec3 stepStart = her.Position();
+  for (std::uint64_t steps = Steps(); Steps() == steps;) {
+    stepStart = her.Position();
+    StepFrames(1);
+  }
+  Vec3 stepped = her.Position();
+  Vec3 drawn = DrawnPosition(her);
+  float skinZ = skin.WorldBounds().Center().z;
+  float cameraZ = camera.Position().z;
+  int framesWithoutStep = 0;
+  for (int frame = 0; frame < 60; ++frame) {
+    const std::uint64_t steps = Steps();
+    StepFrames(1);
+    if (Steps() == steps) {
+      ++framesWithoutStep;
+      EXPECT_EQ(her.Position(), stepped) << "game code reads the stepped pose: no step, no move";
+    } else {
+      EXPECT_EQ(Steps(), steps + 1);
+      stepStart = stepped;
+      stepped = her.Position();
+    }
+    const float fraction = Time::StepFraction();
+    EXPECT_TRUE(test::VecNear(DrawnPosition(her), math::Lerp(stepStart, stepped, fraction), 1e-5f))
+        << "frame " << frame << ": drawn at the step fraction " << fraction;
+    EXPECT_GT(DrawnPosition(her).z, drawn.z + 0.05f) << "frame " << frame << ": she moves on screen";
+    drawn = DrawnPosition(her);
+    // What hangs below her (the skinned mesh) and the camera move with the drawn pose.
+    const float z = skin.WorldBounds().Center().z;
+    EXPECT_GT(z, skinZ + 0.05f) << "frame " << frame;
+    skinZ = z;
+    EXPECT_GT(camera.Position().z, cameraZ) << "frame " << frame << ": the camera follows her drawn pose";
+    cameraZ = camera.Position().z;
+  }
+  EXPECT_EQ(framesWithoutStep, 10) << "one frame in six has no physics step at 60 Hz against 50";
+}
+
+TEST_F(FrameTimingTest, APressReachesTheSpinInTheFirstStepAfterItsFrameAndAReleaseInItsOwnFramesStep) {
+  // One step per frame, so that every frame's step shows what the input did before it.
+  LaunchIntoALongFlight(0.02f);
+  int steps = 0;
+  const float resting = TurnOverFrame(steps);
+  ASSERT_EQ(steps, 1);
+  EXPECT_NEAR(resting, 4.0f, 1e-3f) << "10 × 20 °/s over 0.02 s";
+
+  Pointer().Press();
+  EXPECT_NEAR(TurnOverFrame(steps), resting, 1e-3f) << "the press frame keeps the resting factor (the rule)";
+  const float held = TurnOverFrame(steps);
+  EXPECT_NEAR(held, 0.2f * (20.0f + 25.0f * PlayerHandler::HoldBlendShare(0.02f)), 1e-2f)
+      << "the step right after the press frame already spins faster";
+  EXPECT_GT(held, resting + 1.0f);
+
+  StepFrames(5);
+  Pointer().Release();
+  EXPECT_NEAR(TurnOverFrame(steps), resting, 1e-3f) << "the release frame's own step is back at rest";
+}
+
+TEST_F(FrameTimingTest, TheHoldsBlendAndTheTurnOnASlideAreTheSameOverTimeAtAnyFrameRate) {
+  // After the same time the same share of the way is gone, whether the display draws
+  // 60, 120 or 240 frames a second (a fixed share per frame was 4 times as fast at 240).
+  struct Case {
+    const char* name;
+    int framesPer60Hz;
+  };
+  const Case cases[] = {{"60 Hz", 1}, {"120 Hz", 2}, {"240 Hz", 4}};
+  std::vector<float> factors;
+  std::vector<float> slideAngles;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const float step = 1.0f / (60.0f * static_cast<float>(c.framesPer60Hz));
+    LaunchIntoALongFlight(step);
+    Pointer().Press();
+    StepFrames(1);  // the press frame: the resting factor
+    StepFrames(2 * c.framesPer60Hz);
+    factors.push_back(Player().CurrentSpeedRotate());
+    Pointer().Release();
+
+    LevelBuilder level;
+    level.Floor(-5, 20).KinematicGirl().Slide(
+        "Slide", {0, 0, 2}, R"({"SlideObstacle": {"_speedSlide": 0, "_speedSlideDown": 0}, "Chute": {"active": false}})");
+    ASSERT_NE(LoadScene(level.Json()), nullptr);
+    StepFrames(1);
+    StartGame();
+    ASSERT_TRUE(RunUntilFor([&] { return Player().GetState() == StatePlayer::Slide; }, 3.0));
+    const Quat flat = math::Euler(-90.0f, 0.0f, 0.0f);
+    const float before = math::Angle(Player().GetTransform().Rotation(), flat);
+    StepFrames(10 * c.framesPer60Hz);
+    slideAngles.push_back(math::Angle(Player().GetTransform().Rotation(), flat) / before);
+  }
+  for (std::size_t i = 1; i < factors.size(); ++i) {
+    EXPECT_NEAR(factors[i], factors[0], 1e-3f) << cases[i].name;
+    EXPECT_NEAR(slideAngles[i], slideAngles[0], 1e-3f) << cases[i].name;
+  }
+  EXPECT_NEAR(factors[0], 20.0f + 25.0f * (1.0f - 1.0f / 36.0f), 1e-3f) << "5/6 of the gap per 60 Hz frame";
+  EXPECT_NEAR(slideAngles[0], std::pow(0.98f, 10.0f), 1e-3f) << "2% of the way per 60 Hz frame";
+}
+
+}  // namespace
+}  // namespace salto::game
