@@ -210,9 +210,10 @@ TEST_F(SteeringInputTest, ABarPressLetsGoOnlyInsideTheStrictPostureWindowAndOthe
 
 TEST_F(SteeringInputTest, EachBarFrameSwingsHerAboutTheBarThenPullsHerATenthOfTheWayToItAlsoInTheFrameSheLetsGo) {
   // A frame on the bar turns her about the line through the ramp's Source along +x by
-  // 10 × SpeedRotateHorizontal × the frame step degrees, then moves her a tenth of the way
-  // to Source: a fixed fraction per frame, whatever the step. The frame whose tap
-  // launches her still swings and pulls her once.
+  // 10 × SpeedRotateHorizontal × the frame step degrees, then moves her toward Source:
+  // a tenth of the way in a frame of 1/60 s, and the same share per unit of time at any
+  // other step (so every display rate swings alike). The frame whose tap launches her
+  // still swings and pulls her once.
   struct Case {
     const char* name;
     float step;
@@ -239,7 +240,8 @@ TEST_F(SteeringInputTest, EachBarFrameSwingsHerAboutTheBarThenPullsHerATenthOfTh
     const Vec3 pivot = source->Position();
     const Quat turn = math::AngleAxis(10.0f * Settings().SpeedRotateHorizontal() * c.step, math::kRight);
     const Vec3 swung = pivot + turn * (t.Position() - pivot);
-    const Vec3 expected = swung + 0.1f * (pivot - swung);
+    const float share = math::ShareOverTime(0.1f, 1.0f / 60.0f, c.step);
+    const Vec3 expected = swung + share * (pivot - swung);
     const Quat expectedRotation = turn * t.Rotation();
     if (c.tap) Pointer().Tap();
     StepFrames(1);
