@@ -1,7 +1,9 @@
 #include "engine/prefs/PreferenceStore.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <bit>
@@ -9,9 +11,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <cerrno>
 #include <ctime>
 #include <limits>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "engine/core/Application.h"
@@ -90,8 +94,24 @@ bool CheckMetAnAccessFailure(const std::string& check) {
   return end != digits && !IsBadContent(static_cast<int>(code));
 }
 
+// Messages are one line each: SQLite's reports (the integrity check's above all) may
+// hold line breaks, which become "; ".
+std::string OneLine(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\n' && text[i] != '\r') {
+      out += text[i];
+      continue;
+    }
+    while (i + 1 < text.size() && (text[i + 1] == '\n' || text[i + 1] == '\r')) ++i;
+    if (i + 1 < text.size()) out += "; ";
+  }
+  return out;
+}
+
 std::string Describe(sqlite3* db, int code) {
-  return db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+  return OneLine(db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code));
 }
 
 int Prepare(sqlite3* db, const char* sql, Statement& out) {
@@ -183,6 +203,66 @@ int CheckLayout(sqlite3* db, std::string& problem) {
   return SQLITE_OK;
 }
 
+// Natively the store keeps a write-ahead log with synchronous=FULL: a commit appends its
+// pages to the log and syncs that one file once, which is all a power cut needs (the
+// store file itself is only written by checkpoints, which sync it before the log is
+// reused). A killed process leaves a log whose last, unfinished commit fails its
+// checksum and is ignored, so the file always reads as of the last committed save.
+// When the last connection closes, SQLite copies the log into the store file and
+// deletes it: at rest the store is one self-contained file again.
+//
+// A new, empty file enters WAL mode before it holds anything: that writes its first
+// page, which needs no journal (an empty file has nothing to roll back to, and one
+// page is written in one call), so it costs one sync.
+//
+// The log needs shared memory beside the file (a "-shm" file, mapped). Where the VFS
+// gives none, and under Emscripten (whose in-memory file system the browser build
+// copies to IndexedDB after each save, so that the store file alone must hold every
+// completed save), the store keeps the rollback journal: journal_mode=DELETE with
+// synchronous=EXTRA, which syncs the journal before the store is written, the store
+// before the journal is deleted, and the folder after that deletion.
+int EnterJournalMode(sqlite3* db, bool emptyFile) {
+  std::string mode;
+  int code = QueryText(db, "PRAGMA journal_mode", mode);
+#ifndef __EMSCRIPTEN__
+  if (code == SQLITE_OK && emptyFile && mode != "wal") code = QueryText(db, "PRAGMA journal_mode = OFF", mode);
+  if (code == SQLITE_OK) code = Exec(db, "PRAGMA synchronous = FULL");
+  if (code == SQLITE_OK) code = QueryText(db, "PRAGMA journal_mode = WAL", mode);
+  if (code != SQLITE_OK || mode == "wal") return code;
+#else
+  static_cast<void>(emptyFile);
+#endif
+  code = QueryText(db, "PRAGMA journal_mode = DELETE", mode);
+  if (code == SQLITE_OK) code = Exec(db, "PRAGMA synchronous = EXTRA");
+  return code;
+}
+
+// The failures of a first read that come from the files beside a store in WAL mode
+// (its shared memory, its log), which a read-only file system or a full disk refuses.
+bool CannotMakeSideFiles(int code) {
+  switch (code & 0xff) {
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_FULL:
+      return true;
+    default:
+      return code == SQLITE_IOERR_SHMOPEN || code == SQLITE_IOERR_SHMSIZE || code == SQLITE_IOERR_SHMMAP;
+  }
+}
+
+// A path as the path part of a file: URI ('%', '?' and '#' escaped).
+std::string UriPath(const std::filesystem::path& path) {
+  std::string out;
+  for (const char c : path.string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      out += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 // Steps a write statement once and readies it for the next use.
 int StepOnce(sqlite3_stmt* statement) {
   const int code = sqlite3_step(statement);
@@ -238,12 +318,78 @@ struct DefaultHolder {
   // Touches the log first so that its state is built before, and so destroyed after,
   // this holder: the store it holds may log while saving at process exit.
   DefaultHolder() { static_cast<void>(Log::EchoToStderr()); }
+  ~DefaultHolder() {
+    store.reset();
+    ReleaseLock();
+  }
+  void ReleaseLock() {
+    if (lockFd >= 0) close(lockFd);  // closing the only descriptor lets go of the flock
+    lockFd = -1;
+    locked = false;
+    lockedFolder.clear();
+  }
   std::unique_ptr<PreferenceStore> store;
+  bool locked = false;  ///< The lock of lockedFolder is this process's.
+  int lockFd = -1;
+  std::filesystem::path lockedFolder;
 };
 
 DefaultHolder& Holder() {
   static DefaultHolder holder;
   return holder;
+}
+
+// How a claim of the data folder ended.
+enum class Claim { Held, HeldElsewhere, Unavailable };
+
+Claim ClaimFolder(const std::filesystem::path& folder, std::string& problem) {
+  DefaultHolder& holder = Holder();
+  if (holder.locked && holder.lockedFolder == folder) return Claim::Held;
+  holder.ReleaseLock();
+#ifdef __EMSCRIPTEN__
+  // One page runs one copy of the game; there is no other process to keep out.
+  holder.locked = true;
+  holder.lockedFolder = folder;
+  return Claim::Held;
+#else
+  const std::filesystem::path lockPath = folder / PreferenceStore::kLockFileName;
+  const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) {
+    problem = fmt::format("cannot open {} ({})", lockPath.string(), std::strerror(errno));
+    return Claim::Unavailable;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    close(fd);
+    if (error == EWOULDBLOCK) {
+      problem = fmt::format("the game is already running with the data folder {}", folder.string());
+      return Claim::HeldElsewhere;
+    }
+    problem = fmt::format("cannot lock {} ({})", lockPath.string(), std::strerror(error));
+    return Claim::Unavailable;
+  }
+  holder.lockFd = fd;
+  holder.locked = true;
+  holder.lockedFolder = folder;
+  return Claim::Held;
+#endif
+}
+
+// Frames of the game loop (BeginFrame/EndFrame) and the stores whose Flush waits for
+// the end of the current one.
+bool g_inFrame = false;
+std::vector<PreferenceStore*>& FlushesDue() {
+  static std::vector<PreferenceStore*> stores;
+  return stores;
+}
+
+std::function<void()>& SavedListener() {
+  static std::function<void()> listener;
+  return listener;
+}
+
+std::int32_t WrapAdd(std::int32_t a, std::int32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 
 }  // namespace
@@ -253,6 +399,19 @@ struct PreferenceStore::Connection {
   Statement upsert;
   Statement erase;
   Statement eraseAll;
+  /// The file is new or empty: the first save sets it up (journal mode, table) in the
+  /// same transaction as its values.
+  bool needsTable = false;
+  /// Opened read-only as the file stands (no shared memory could be made beside it):
+  /// a save opens the file again to write.
+  bool asItStands = false;
+
+  int PrepareWrites() {
+    int code = Prepare(db, kUpsert, upsert);
+    if (code == SQLITE_OK) code = Prepare(db, kDelete, erase);
+    if (code == SQLITE_OK) code = Prepare(db, kDeleteAll, eraseAll);
+    return code;
+  }
 
   Connection() = default;
   Connection(const Connection&) = delete;
@@ -291,19 +450,32 @@ PreferenceStore::OpenResult PreferenceStore::Open(const std::filesystem::path& p
   // The first read also rolls back a transaction that a killed process left behind.
   std::int64_t version = 0;
   code = QueryInt(db, "PRAGMA user_version", version);
+  if (code != SQLITE_OK && CannotMakeSideFiles(sqlite3_extended_errcode(db))) {
+    // A store in WAL mode is read through shared memory in a file beside it, which a
+    // read-only file system or a full disk cannot give. The file is then read as it
+    // stands (a store closed cleanly holds every save in itself); the first save opens
+    // it again to write.
+    connection = std::make_unique<Connection>();
+    code = sqlite3_open_v2(("file:" + UriPath(path) + "?immutable=1").c_str(), &connection->db,
+                           SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, vfsName.empty() ? nullptr : vfsName.c_str());
+    db = connection->db;
+    if (code != SQLITE_OK) return failed(Describe(db, code), false);
+    connection->asItStands = true;
+    code = QueryInt(db, "PRAGMA user_version", version);
+  }
   if (code != SQLITE_OK) return failed(Describe(db, code), IsBadContent(code));
   // A file the system lets us write that SQLite still opens read-only says, in its
   // header, that a newer file format wrote it: every save would fail for ever. (A file
   // the system write-protects opens read-only too; its values are read, and each save
   // fails and is logged, which is an access matter, not the file's.)
-  if (sqlite3_db_readonly(db, "main") == 1 && access(path.c_str(), W_OK) == 0) {
+  if (!connection->asItStands && sqlite3_db_readonly(db, "main") == 1 && access(path.c_str(), W_OK) == 0) {
     return failed("its header asks for a newer SQLite file format, which this build can read but not write", true);
   }
 
   std::string check;
   code = QueryText(db, "PRAGMA quick_check(1)", check);
   if (code != SQLITE_OK) return failed(Describe(db, code), IsBadContent(code));
-  if (check != "ok") return failed("integrity check failed: " + check, !CheckMetAnAccessFailure(check));
+  if (check != "ok") return failed("integrity check failed: " + OneLine(check), !CheckMetAnAccessFailure(check));
 
   if (version > kSchemaVersion) {
     return failed("written by a newer version (schema " + std::to_string(version) + ", this build reads up to " +
@@ -312,49 +484,25 @@ PreferenceStore::OpenResult PreferenceStore::Open(const std::filesystem::path& p
   }
   if (version < 0) return failed("unknown schema version " + std::to_string(version), true);
 
-  // A rollback journal rather than WAL: saves are rare and small, so the extra syncs
-  // cost nothing noticeable, and at rest the store is one self-contained file that can
-  // be moved aside or copied alone, with no shared-memory file beside it (which some
-  // phone file systems handle badly). A killed process leaves a hot journal that the
-  // next open rolls back, so the file always reads as of the last committed save.
-  // Process kills need no syncing at all; synchronous=EXTRA is for power cuts: it syncs
-  // the journal before the store is written, the store before the journal is deleted,
-  // and the folder after that deletion (which FULL leaves out), so a journal cannot
-  // come back and undo a save that has returned.
-  std::string journalMode;
-  code = QueryText(db, "PRAGMA journal_mode = DELETE", journalMode);
-  if (code == SQLITE_OK) code = Exec(db, "PRAGMA synchronous = EXTRA");
-  if (code != SQLITE_OK) return failed(Describe(db, code), IsBadContent(code));
-
-  if (version == 0) {
-    // A new (or empty) file gets the table. Look again under the write lock, in case
-    // another process created it since the read above.
-    code = Exec(db, "BEGIN IMMEDIATE");
+  if (version == 0 && !connection->asItStands) {
+    // A new (or empty) file: nothing to read. It stays as it is until the first save
+    // sets it up, so a start that changes nothing writes nothing. Its content is still
+    // checked, so that a save never writes over something that is not a store.
     std::int64_t objects = 0;
-    if (code == SQLITE_OK) code = QueryInt(db, "PRAGMA user_version", version);
-    if (code == SQLITE_OK && version == 0) code = QueryInt(db, "SELECT count(*) FROM sqlite_master", objects);
-    if (code == SQLITE_OK && version == 0 && objects > 0) {
-      Exec(db, "ROLLBACK");
-      return failed("not a preference store (other tables, no schema version)", true);
-    }
+    code = QueryInt(db, "SELECT count(*) FROM sqlite_master", objects);
+    if (code != SQLITE_OK) return failed(Describe(db, code), IsBadContent(code));
+    if (objects > 0) return failed("not a preference store (other tables, no schema version)", true);
     // SQLite reads a file of a single byte as an empty database and would write a new
     // store over it; a file that is not empty yet shorter than the smallest page SQLite
     // writes is the remains of something else, and is kept.
     std::error_code sizeError;
     const std::uintmax_t bytes = std::filesystem::file_size(path, sizeError);
-    if (code == SQLITE_OK && version == 0 && !sizeError && bytes > 0 && bytes < kSmallestPageBytes) {
-      Exec(db, "ROLLBACK");
+    if (!sizeError && bytes > 0 && bytes < kSmallestPageBytes) {
       return failed(fmt::format("not a preference store ({} bytes, less than one page)", bytes), true);
     }
-    if (code == SQLITE_OK && version == 0) code = Exec(db, kCreateTable);
-    if (code == SQLITE_OK && version == 0) code = Exec(db, "PRAGMA user_version = 1");
-    if (code == SQLITE_OK) code = Exec(db, "COMMIT");
-    if (code != SQLITE_OK) {
-      std::string reason = Describe(db, code);
-      if (sqlite3_get_autocommit(db) == 0) Exec(db, "ROLLBACK");
-      return failed(std::move(reason), IsBadContent(code));
-    }
-    if (version > kSchemaVersion) return failed("written by a newer version", true);
+    connection->needsTable = true;
+    result.connection = std::move(connection);
+    return result;
   }
 
   std::string layoutProblem;
@@ -364,9 +512,7 @@ PreferenceStore::OpenResult PreferenceStore::Open(const std::filesystem::path& p
 
   Statement select;
   code = Prepare(db, kSelectAll, select);
-  if (code == SQLITE_OK) code = Prepare(db, kUpsert, connection->upsert);
-  if (code == SQLITE_OK) code = Prepare(db, kDelete, connection->erase);
-  if (code == SQLITE_OK) code = Prepare(db, kDeleteAll, connection->eraseAll);
+  if (code == SQLITE_OK) code = connection->PrepareWrites();
   if (code != SQLITE_OK) return failed("unexpected table layout: " + Describe(db, code), IsBadContent(code));
 
   while ((code = sqlite3_step(select.get())) == SQLITE_ROW) {
@@ -402,7 +548,21 @@ PreferenceStore::OpenResult PreferenceStore::Open(const std::filesystem::path& p
     result.skippedRows.push_back(key + ": no value of kind " + std::to_string(kind));
   }
   if (code != SQLITE_DONE) return failed(Describe(db, code), IsBadContent(code));
+  select.reset();
 
+  // Only now, with the file known to be a store: entering WAL mode writes its header. A
+  // failure here (another program holds the file) says nothing about the content.
+  if (!connection->asItStands && sqlite3_db_readonly(db, "main") != 1) {
+    code = EnterJournalMode(db, false);
+    if (code != SQLITE_OK) return failed(Describe(db, code), false);
+    // In WAL mode a rollback journal beside the file is a leftover (a hot one was played
+    // back by the first read): it goes, so that nothing can ever play it into the store.
+    std::string mode;
+    if (QueryText(db, "PRAGMA journal_mode", mode) == SQLITE_OK && mode == "wal") {
+      std::error_code ignored;
+      std::filesystem::remove(WithSuffix(path, "-journal"), ignored);
+    }
+  }
   result.connection = std::move(connection);
   return result;
 }
@@ -411,14 +571,20 @@ PreferenceStore::PreferenceStore(std::filesystem::path path) : PreferenceStore(s
 
 PreferenceStore::PreferenceStore(std::filesystem::path path, std::string vfsName)
     : _path(std::move(path)), _vfsName(std::move(vfsName)) {
-  if (Status attached = Attach(); !attached) {
-    LogError("preference store {}: cannot open it ({}); starting empty, each save tries again", _path.string(),
-             attached.GetError().message);
-  }
+  if (Status attached = Attach(); !attached) ReportUnread(attached);
+  _opened = true;
 }
 
 PreferenceStore::~PreferenceStore() {
+  std::erase(FlushesDue(), this);
   if (HasUnsavedChanges()) static_cast<void>(Save());  // a failure is logged by Save
+}
+
+void PreferenceStore::ReportUnread(const Status& failure) {
+  if (_unreadReported) return;
+  _unreadReported = true;
+  LogError("preference store {}: cannot open it ({}); progress is not being saved until it can be",
+           _path.string(), failure.GetError().message);
 }
 
 Status PreferenceStore::Attach() {
@@ -429,19 +595,42 @@ Status PreferenceStore::Attach() {
       for (const std::string& skipped : opened.skippedRows) {
         LogWarning("preference store {}: ignored a row ({})", _path.string(), skipped);
       }
-      // Changes made while the file was out of reach win over what it holds.
-      if (!_clearAll) {
-        for (auto& [key, value] : opened.rows) {
-          if (!_dirty.contains(key)) _values.try_emplace(std::move(key), std::move(value));
-        }
-      }
+      Merge(std::move(opened.rows));
+      _valuesFromFile = true;
       _connection = std::move(opened.connection);
+      if (_opened) {
+        if (_unreadReported) {
+          LogWarning("preference store {}: read it at last; the changes made meanwhile are merged onto it, and "
+                     "progress is saved again",
+                     _path.string());
+        }
+        _unreadReported = false;
+        ReadLate().Raise();
+      }
       return {};
     }
     if (!opened.badContent) return Error{_path.string(), {}, opened.reason};
     if (Status moved = MoveAside(opened.reason); !moved) return moved;
   }
   return Error{_path.string(), {}, "the file is still unreadable after it was replaced"};
+}
+
+void PreferenceStore::Merge(std::vector<std::pair<std::string, Value>> rows) {
+  // A DeleteAll made since the start empties the file whatever it holds.
+  if (!_clearAll) {
+    for (auto& [key, value] : rows) {
+      if (const auto added = _additions.find(key); added != _additions.end()) {
+        // Only additions since the start: they go onto the stored number. (Onto a value
+        // of another kind they cannot; the number they made stays.)
+        if (const auto* stored = std::get_if<std::int32_t>(&value)) _values[key] = WrapAdd(*stored, added->second);
+        continue;
+      }
+      if (_dirty.contains(key)) continue;  // set or deleted since the start: that change wins
+      _defaults.erase(key);
+      _values.insert_or_assign(std::move(key), std::move(value));
+    }
+  }
+  _additions.clear();
 }
 
 Status PreferenceStore::MoveAside(const std::string& reason) {
@@ -471,11 +660,16 @@ Status PreferenceStore::MoveAside(const std::string& reason) {
 }
 
 Status PreferenceStore::Save() {
+  _flushDue = false;
   if (!HasUnsavedChanges()) return {};
+  if (_readOnly) {
+    return Error{_path.string(), {}, "another copy of the game is running with this data folder: nothing is saved"};
+  }
+  if (_connection != nullptr && _connection->asItStands) _connection.reset();  // opened to read only
   if (_connection == nullptr) {
+    // Said once, not at every save: the first failure said that nothing is saved.
     if (Status attached = Attach(); !attached) {
-      LogError("preference store {}: cannot save ({}); the changes stay in memory for the next save",
-               _path.string(), attached.GetError().message);
+      ReportUnread(attached);
       return attached;
     }
   }
@@ -483,8 +677,42 @@ Status PreferenceStore::Save() {
   if (written) {
     _dirty.clear();
     _clearAll = false;
+    if (const std::function<void()>& listener = SavedListener()) listener();
   }
   return written;
+}
+
+void PreferenceStore::Flush() {
+  if (!g_inFrame) {
+    static_cast<void>(Save());  // a failure is logged by Save
+    return;
+  }
+  if (_flushDue) return;
+  _flushDue = true;
+  FlushesDue().push_back(this);
+}
+
+void PreferenceStore::BeginFrame() { g_inFrame = true; }
+
+void PreferenceStore::EndFrame() {
+  g_inFrame = false;
+  // A store may be destroyed by another's save listener: take them one at a time.
+  std::vector<PreferenceStore*>& due = FlushesDue();
+  while (!due.empty()) {
+    PreferenceStore* store = due.front();
+    due.erase(due.begin());
+    if (store->_flushDue) static_cast<void>(store->Save());
+  }
+}
+
+bool PreferenceStore::RetryRead(std::chrono::milliseconds patience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    if (_connection != nullptr) return true;
+    if (Attach()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
 }
 
 Status PreferenceStore::WriteChanges() {
@@ -493,18 +721,54 @@ Status PreferenceStore::WriteChanges() {
     const std::string reason = std::string(what) + ": " + Describe(db, code);
     // A busy COMMIT leaves its transaction open; undo it so the next save starts clean.
     if (sqlite3_get_autocommit(db) == 0) Exec(db, "ROLLBACK");
+    if (_connection->needsTable) {
+      // The table went with the transaction: its statements are prepared anew next time.
+      _connection->upsert.reset();
+      _connection->erase.reset();
+      _connection->eraseAll.reset();
+    }
     if ((code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB) {
       // The file went bad under us: replace it and write every value at the next save.
       static_cast<void>(MoveAside(reason));
-      for (const auto& entry : _values) _dirty.insert(entry.first);
+      for (const auto& entry : _values) {
+        if (!_defaults.contains(entry.first)) _dirty.insert(entry.first);
+      }
     }
     LogError("preference store {}: save failed ({}); the changes stay in memory for the next save", _path.string(),
              reason);
     return Error{_path.string(), {}, reason};
   };
 
-  int code = Exec(db, "BEGIN IMMEDIATE");
+  int code = SQLITE_OK;
+  if (_connection->needsTable) {
+    // A rollback journal beside a file without a store cannot hold anything of it (a hot
+    // one was played back by the first read): it goes, so that it can never be played
+    // into the store made now.
+    std::error_code ignored;
+    std::filesystem::remove(WithSuffix(_path, "-journal"), ignored);
+    code = EnterJournalMode(db, true);
+    if (code != SQLITE_OK) return failed(code, "cannot set up the new file");
+  }
+  code = Exec(db, "BEGIN IMMEDIATE");
   if (code != SQLITE_OK) return failed(code, "cannot start the transaction");
+  if (_connection->needsTable) {
+    // Look again under the write lock, in case another program wrote the file since it
+    // was opened: then it is read (and merged) before anything is written to it.
+    std::int64_t version = 0;
+    std::int64_t objects = 0;
+    code = QueryInt(db, "PRAGMA user_version", version);
+    if (code == SQLITE_OK) code = QueryInt(db, "SELECT count(*) FROM sqlite_master", objects);
+    if (code != SQLITE_OK) return failed(code, "cannot read the new file");
+    if (version != 0 || objects != 0) {
+      Exec(db, "ROLLBACK");
+      _connection.reset();
+      return Error{_path.string(), {}, "another program wrote the file since it was opened; it is read first"};
+    }
+    code = Exec(db, kCreateTable);
+    if (code == SQLITE_OK) code = Exec(db, "PRAGMA user_version = 1");
+    if (code == SQLITE_OK) code = _connection->PrepareWrites();
+    if (code != SQLITE_OK) return failed(code, "cannot create the table");
+  }
   if (_clearAll) {
     code = StepOnce(_connection->eraseAll.get());
     if (code != SQLITE_DONE) return failed(code, "cannot delete all keys");
@@ -534,16 +798,53 @@ Status PreferenceStore::WriteChanges() {
   }
   code = Exec(db, "COMMIT");
   if (code != SQLITE_OK) return failed(code, "cannot commit");
+  _connection->needsTable = false;
+  return {};
+}
+
+Status PreferenceStore::ClaimDataFolder() {
+  std::string problem;
+  switch (ClaimFolder(Application::DataFolder(), problem)) {
+    case Claim::Held:
+      return {};
+    case Claim::HeldElsewhere:
+      return Error{Application::DataFolder().string(), {}, problem};
+    case Claim::Unavailable:
+      LogWarning("{}; a second copy of the game on this data folder would not be stopped", problem);
+      return {};
+  }
   return {};
 }
 
 PreferenceStore& PreferenceStore::Default() {
   DefaultHolder& holder = Holder();
-  if (holder.store == nullptr) holder.store = std::make_unique<PreferenceStore>(Application::DataFolder() / kFileName);
+  if (holder.store == nullptr) {
+    std::string problem;
+    const Claim claim = ClaimFolder(Application::DataFolder(), problem);
+    if (claim == Claim::Unavailable) {
+      LogWarning("{}; a second copy of the game on this data folder would not be stopped", problem);
+    }
+    holder.store = std::make_unique<PreferenceStore>(Application::DataFolder() / kFileName);
+    if (claim == Claim::HeldElsewhere) {
+      holder.store->_readOnly = true;
+      LogError("preference store {}: {}; this copy saves nothing", holder.store->Path().string(), problem);
+    }
+  }
   return *holder.store;
 }
 
-void PreferenceStore::ResetDefault() { Holder().store.reset(); }
+void PreferenceStore::ResetDefault() {
+  DefaultHolder& holder = Holder();
+  holder.store.reset();
+  holder.ReleaseLock();
+}
+
+void PreferenceStore::SetSavedListener(std::function<void()> listener) { SavedListener() = std::move(listener); }
+
+Event<>& PreferenceStore::ReadLate() {
+  static Event<> event;
+  return event;
+}
 
 const PreferenceStore::Value* PreferenceStore::Find(std::string_view key) const {
   const auto it = _values.find(key);
@@ -568,32 +869,63 @@ std::string PreferenceStore::GetString(std::string_view key, std::string_view de
   return s != nullptr ? *s : std::string(defaultValue);
 }
 
-void PreferenceStore::Set(std::string_view key, Value value) {
+bool PreferenceStore::Set(std::string_view key, Value value) {
   if (key.size() > kMaxTextBytes) {
     LogError("preference store {}: a key of {} bytes is too long; ignored", _path.string(), key.size());
-    return;
+    return false;
   }
   const auto it = _values.find(key);
   if (it != _values.end()) {
-    if (SameValue(it->second, value)) return;
+    if (SameValue(it->second, value)) return false;
     it->second = std::move(value);
   } else {
     _values.emplace(std::string(key), std::move(value));
   }
+  _defaults.erase(std::string(key));
+  _additions.erase(std::string(key));
   _dirty.emplace(key);
+  return true;
 }
 
-void PreferenceStore::SetInt(std::string_view key, std::int32_t value) { Set(key, value); }
+void PreferenceStore::SetInt(std::string_view key, std::int32_t value) { static_cast<void>(Set(key, value)); }
 
-void PreferenceStore::SetFloat(std::string_view key, float value) { Set(key, value); }
+void PreferenceStore::AddInt(std::string_view key, std::int32_t delta) {
+  // While the file is unread, a key whose every change is an addition keeps their sum.
+  std::optional<std::int32_t> added;
+  if (!_valuesFromFile) {
+    if (const auto it = _additions.find(key); it != _additions.end()) {
+      added = it->second;
+    } else if (!_dirty.contains(key)) {
+      added = 0;
+    }
+  }
+  if (!Set(key, WrapAdd(GetInt(key, 0), delta))) return;
+  if (added) _additions.emplace(std::string(key), WrapAdd(*added, delta));
+}
+
+void PreferenceStore::SetFloat(std::string_view key, float value) { static_cast<void>(Set(key, value)); }
 
 void PreferenceStore::SetString(std::string_view key, std::string_view value) {
   if (value.size() > kMaxTextBytes) {
     LogError("preference store {}: a string of {} bytes under '{}' is too long; ignored", _path.string(),
-             value.size(), key);
+             value.size(), key.substr(0, 200));
     return;
   }
-  Set(key, std::string(value));
+  static_cast<void>(Set(key, std::string(value)));
+}
+
+void PreferenceStore::SetDefault(std::string_view key, Value value) {
+  if (key.size() > kMaxTextBytes || _values.contains(key)) return;
+  _values.emplace(std::string(key), std::move(value));
+  _defaults.emplace(key);
+}
+
+void PreferenceStore::SetDefaultInt(std::string_view key, std::int32_t value) { SetDefault(key, value); }
+
+void PreferenceStore::SetDefaultFloat(std::string_view key, float value) { SetDefault(key, value); }
+
+void PreferenceStore::SetDefaultString(std::string_view key, std::string_view value) {
+  if (value.size() <= kMaxTextBytes) SetDefault(key, std::string(value));
 }
 
 bool PreferenceStore::HasKey(std::string_view key) const { return Find(key) != nullptr; }
@@ -612,10 +944,12 @@ std::vector<std::string> PreferenceStore::Keys() const {
 }
 
 void PreferenceStore::DeleteKey(std::string_view key) {
+  _additions.erase(std::string(key));
+  const bool wasDefault = _defaults.erase(std::string(key)) > 0;
   const auto it = _values.find(key);
   if (it != _values.end()) {
     _values.erase(it);
-    _dirty.emplace(key);
+    if (!wasDefault || _connection == nullptr) _dirty.emplace(key);
   } else if (_connection == nullptr) {
     _dirty.emplace(key);  // the unread file may hold it
   }
@@ -624,6 +958,8 @@ void PreferenceStore::DeleteKey(std::string_view key) {
 void PreferenceStore::DeleteAll() {
   _values.clear();
   _dirty.clear();
+  _defaults.clear();
+  _additions.clear();
   _clearAll = true;
 }
 

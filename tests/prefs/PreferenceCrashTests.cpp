@@ -29,7 +29,8 @@ std::string Filler(int n) {
 }
 
 // The child: saves n = 1, 2, 3, ... (continuing from the file) as several keys of every
-// kind, and reports each n on the pipe once its Save has returned. Only the store and
+// kind, and reports on the pipe when each Save begins (as -n) and once it has returned
+// (as n). Only the store and
 // write(2) run here; the child leaves through _exit.
 [[noreturn]] void SaveForever(const std::filesystem::path& path, int reportFd) {
   PreferenceStore store(path);
@@ -45,6 +46,8 @@ std::string Filler(int n) {
     } else {
       store.DeleteKey("odd");
     }
+    const int begins = -n;
+    if (write(reportFd, &begins, sizeof begins) != static_cast<ssize_t>(sizeof begins)) _exit(4);
     if (!store.Save()) _exit(3);
     if (write(reportFd, &n, sizeof n) != static_cast<ssize_t>(sizeof n)) _exit(4);
   }
@@ -54,8 +57,6 @@ TEST(PreferenceStoreCrash, KilledSaveLeavesTheLastCompletedSave) {
   constexpr int kKills = 200;
   test::TempDir dir("salto-prefs-crash");
   const std::filesystem::path path = dir.Path() / "prefs.sqlite3";
-  std::filesystem::path journal = path;
-  journal += "-journal";
 
   std::mt19937 random(20240611);
   std::uniform_int_distribution<int> delayMicroseconds(0, 15000);
@@ -80,9 +81,11 @@ TEST(PreferenceStoreCrash, KilledSaveLeavesTheLastCompletedSave) {
     int reported = onDisk;
     if (random() % 2 == 0) {
       pollfd ready{fds[0], POLLIN, 0};
-      ASSERT_EQ(poll(&ready, 1, 10000), 1) << "the child reported no save";
       int n = 0;
-      ASSERT_EQ(read(fds[0], &n, sizeof n), static_cast<ssize_t>(sizeof n));
+      while (n <= 0) {
+        ASSERT_EQ(poll(&ready, 1, 10000), 1) << "the child reported no save";
+        ASSERT_EQ(read(fds[0], &n, sizeof n), static_cast<ssize_t>(sizeof n));
+      }
       reported = n;
     }
     std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
@@ -91,11 +94,15 @@ TEST(PreferenceStoreCrash, KilledSaveLeavesTheLastCompletedSave) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself with exit code " << WEXITSTATUS(status);
 
-    // The pipe holds every n the child saw saved; it is closed, so read ends at EOF.
-    int n = 0;
-    while (read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n)) reported = std::max(reported, n);
+    // The pipe holds every save the child began and saw returned; it is closed, so read
+    // ends at EOF. A last report that is a beginning: the kill came inside that save.
+    bool inSave = false;
+    for (int n = 0; read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n);) {
+      inSave = n < 0;
+      reported = std::max(reported, n);
+    }
     close(fds[0]);
-    if (std::filesystem::exists(journal)) ++interruptedCommits;
+    if (inSave) ++interruptedCommits;
 
     LogCapture log;
     PreferenceStore store(path);

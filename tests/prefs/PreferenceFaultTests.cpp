@@ -38,11 +38,13 @@ std::string ReadBytes(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::filesystem::path Journal(const std::filesystem::path& path) {
-  std::filesystem::path journal = path;
-  journal += "-journal";
-  return journal;
+std::filesystem::path WithSuffix(const std::filesystem::path& path, const char* suffix) {
+  std::filesystem::path side = path;
+  side += suffix;
+  return side;
 }
+
+std::filesystem::path Journal(const std::filesystem::path& path) { return WithSuffix(path, "-journal"); }
 
 // Two versions of the progress. The note spans several pages, so that one save writes
 // and journals more than one page; "old only" is deleted by the new version.
@@ -73,14 +75,19 @@ bool Holds(const PreferenceStore& store, const Progress& progress) {
          store.Keys().size() == (progress.oldOnly ? 4u : 3u);
 }
 
-// What a fresh start would find: the store file and its journal are copied to a folder of
-// their own and opened there (which plays a journal back), so the store under test and
-// its open connection are left alone. "old", "new", or what is wrong.
+// What a fresh start would find: the store file, its write-ahead log and any journal are
+// copied to a folder of their own and opened there (which reads the log, or plays a
+// journal back), so the store under test and its open connection are left alone.
+// "old", "new", or what is wrong.
 std::string OnDisk(const std::filesystem::path& path) {
   test::TempDir copy("salto-prefs-disk");
   const std::filesystem::path copied = copy.Path() / path.filename();
   std::filesystem::copy_file(path, copied);
-  if (std::filesystem::exists(Journal(path))) std::filesystem::copy_file(Journal(path), Journal(copied));
+  for (const char* side : {"-journal", "-wal"}) {
+    if (std::filesystem::exists(WithSuffix(path, side))) {
+      std::filesystem::copy_file(WithSuffix(path, side), WithSuffix(copied, side));
+    }
+  }
   LogCapture log;
   PreferenceStore store(copied);
   if (!log.Messages().empty()) return "a start that logs: " + log.Messages().front().text;
@@ -150,10 +157,9 @@ TEST_F(PreferenceFaultTest, EveryFailingOperationOfASaveKeepsTheOldOrTheNewStore
     ASSERT_TRUE(store.Save());
     for (FileOp op : test::kAllFileOps) callsOfASave[op] = _vfs.Count(op);
   }
-  ASSERT_GT(callsOfASave[FileOp::Write], 2) << "a save writes the journal and the store";
-  ASSERT_GT(callsOfASave[FileOp::Sync], 1);
-  ASSERT_GT(callsOfASave[FileOp::Open], 0) << "the journal is opened";
-  ASSERT_GT(callsOfASave[FileOp::Delete], 0) << "the journal is deleted to commit";
+  ASSERT_GT(callsOfASave[FileOp::Write], 2) << "a save writes its pages to the log";
+  // The first commit of a session writes the log's header too, and syncs it.
+  ASSERT_EQ(callsOfASave[FileOp::Sync], 2);
 
   std::map<std::string, int> failedSaves;
   for (const FaultKind& kind : kFaultKinds) {
@@ -205,7 +211,7 @@ TEST_F(PreferenceFaultTest, EveryFailingOperationOfASaveKeepsTheOldOrTheNewStore
     }
   }
   for (const FaultKind& kind : kFaultKinds) {
-    if (MustFailTheSave(kind.op)) {
+    if (MustFailTheSave(kind.op) && callsOfASave[kind.op] > 0) {
       EXPECT_GT(failedSaves[kind.name], 0) << kind.name << ": no save ever failed";
     }
     RecordProperty(std::string("failed saves, ") + kind.name, failedSaves[kind.name]);
@@ -249,7 +255,9 @@ TEST_F(PreferenceFaultTest, AFaultWhileOpeningNeverSetsAGoodStoreAside) {
         }
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
-          names.push_back(entry.path().filename().string());
+          const std::string name = entry.path().filename().string();
+          // The log and its shared memory belong to a store open in WAL mode.
+          if (name != "prefs.sqlite3-wal" && name != "prefs.sqlite3-shm") names.push_back(name);
         }
         EXPECT_EQ(names, std::vector<std::string>{"prefs.sqlite3"})
             << "nothing moved aside, no journal left; " << (log.Messages().empty() ? "" : log.Messages().front().text);

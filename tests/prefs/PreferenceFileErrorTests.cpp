@@ -223,11 +223,13 @@ TEST(PreferenceStoreFiles, EmptyFileIsANewStore) {
 TEST(PreferenceStoreFiles, AStoreCutAtAnyLengthOpensWholeOrIsSetAside) {
   test::TempDir scratch("salto-prefs-cut-source");
   const std::string whole = [&] {
-    PreferenceStore store(scratch.Path() / "prefs.sqlite3");
-    store.SetInt("Level", 9);
-    store.SetFloat("Speed", 2.5f);
-    for (int i = 0; i < 12; ++i) store.SetString("note " + std::to_string(i), std::string(700, 'a' + i));
-    EXPECT_TRUE(store.Save());
+    {
+      PreferenceStore store(scratch.Path() / "prefs.sqlite3");
+      store.SetInt("Level", 9);
+      store.SetFloat("Speed", 2.5f);
+      for (int i = 0; i < 12; ++i) store.SetString("note " + std::to_string(i), std::string(700, 'a' + i));
+      EXPECT_TRUE(store.Save());
+    }  // closed: the write-ahead log is copied into the file
     return ReadBytes(scratch.Path() / "prefs.sqlite3");
   }();
   const std::size_t pageSize = HeaderNumber(whole, 16, 2);
@@ -391,17 +393,18 @@ TEST(PreferenceStoreFiles, LeftoverSideFilesNeverCostTheLastCompletedSave) {
   }
 }
 
-// Another connection holds the file: as a writer the save cannot begin, as a reader it
-// cannot commit after its writes. Either way nothing reaches the file, the values stay
-// in memory, and the next save writes all of them.
+// Another connection holds the file: as a writer the save cannot begin. Nothing reaches the file, the values stay in memory,
+// and the next save writes all of them. An ordinary reader does not stop a save: the
+// write-ahead log lets both go on.
 TEST(PreferenceStoreFiles, FailedSaveKeepsItsChangesForTheNextSave) {
   struct Holder {
     const char* name;
     const char* sql;
+    bool blocks;
   };
   const Holder holders[] = {
-      {"writer", "BEGIN EXCLUSIVE"},
-      {"reader", "BEGIN; SELECT count(*) FROM prefs"},
+      {"writer", "BEGIN EXCLUSIVE", true},
+      {"reader", "BEGIN; SELECT count(*) FROM prefs", false},
   };
   for (const Holder& holder : holders) {
     SCOPED_TRACE(holder.name);
@@ -419,6 +422,14 @@ TEST(PreferenceStoreFiles, FailedSaveKeepsItsChangesForTheNextSave) {
     store.SetInt("level", 2);
     store.SetString("name", "Ada");
     store.DeleteKey("old");
+    if (!holder.blocks) {
+      EXPECT_TRUE(store.Save());
+      sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+      sqlite3_close(other);
+      PreferenceStore reopened(path);
+      EXPECT_EQ(reopened.GetInt("level"), 2);
+      continue;
+    }
     {
       LogCapture log;
       const Status saved = store.Save();
@@ -458,10 +469,13 @@ TEST(PreferenceStoreFiles, StoreOutOfReachAtStartSavesOnceReachable) {
   PreferenceStore store(path);
   EXPECT_EQ(log.Count(LogLevel::Error), 1);
   EXPECT_TRUE(log.Contains(path.string(), LogLevel::Error));
+  EXPECT_TRUE(log.Contains("progress is not being saved", LogLevel::Error));
+  EXPECT_FALSE(store.FileRead());
   store.SetInt("level", 4);
   store.DeleteKey("stale");
   EXPECT_FALSE(store.Save());
-  EXPECT_EQ(log.Count(LogLevel::Error), 2);
+  EXPECT_FALSE(store.Save());
+  EXPECT_EQ(log.Count(LogLevel::Error), 1) << "an unreachable store says so once, not at every save";
   EXPECT_EQ(store.GetInt("level"), 4);
 
   std::filesystem::create_directories(folder);
@@ -473,13 +487,16 @@ TEST(PreferenceStoreFiles, StoreOutOfReachAtStartSavesOnceReachable) {
     ASSERT_TRUE(writtenMeanwhile.Save());
   }
   ASSERT_TRUE(store.Save());
+  EXPECT_TRUE(store.FileRead());
   EXPECT_EQ(store.GetString("kept"), "yes");
+  EXPECT_EQ(log.Count(LogLevel::Warning), 1) << "and once more when it is read";
+  EXPECT_TRUE(log.Contains("read it at last", LogLevel::Warning));
 
   PreferenceStore reopened(path);
   EXPECT_EQ(reopened.GetInt("level"), 4);
   EXPECT_FALSE(reopened.HasKey("stale"));
   EXPECT_EQ(reopened.GetString("kept"), "yes");
-  EXPECT_EQ(log.Count(LogLevel::Error), 2);
+  EXPECT_EQ(log.Count(LogLevel::Error), 1);
 }
 
 // What a start finds in a store the system will not let it write: every value, the file

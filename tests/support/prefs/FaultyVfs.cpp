@@ -115,9 +115,21 @@ struct FaultyVfsCalls {
   static int DeviceCharacteristics(sqlite3_file* file) {
     return Real(file)->pMethods->xDeviceCharacteristics(Real(file));
   }
+  // The write-ahead log's shared memory is passed through, neither counted nor failed:
+  // it is memory beside the file, not the disk.
+  static int ShmMap(sqlite3_file* file, int region, int size, int extend, void volatile** out) {
+    return Real(file)->pMethods->xShmMap(Real(file), region, size, extend, out);
+  }
+  static int ShmLock(sqlite3_file* file, int offset, int n, int flags) {
+    return Real(file)->pMethods->xShmLock(Real(file), offset, n, flags);
+  }
+  static void ShmBarrier(sqlite3_file* file) { Real(file)->pMethods->xShmBarrier(Real(file)); }
+  static int ShmUnmap(sqlite3_file* file, int deleteFlag) {
+    return Real(file)->pMethods->xShmUnmap(Real(file), deleteFlag);
+  }
 
-  // Version 1 of the file methods: no shared memory and no memory mapping, which a store
-  // in rollback-journal mode never needs.
+  // Version 2 of the file methods: shared memory (for the write-ahead log), no memory
+  // mapping (every read goes through Read).
   static const sqlite3_io_methods kMethods;
 
   static int Open(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags) {
@@ -166,7 +178,7 @@ struct FaultyVfsCalls {
 };
 
 const sqlite3_io_methods FaultyVfsCalls::kMethods = {
-    1,
+    2,
     &FaultyVfsCalls::Close,
     &FaultyVfsCalls::Read,
     &FaultyVfsCalls::Write,
@@ -179,15 +191,15 @@ const sqlite3_io_methods FaultyVfsCalls::kMethods = {
     &FaultyVfsCalls::FileControl,
     &FaultyVfsCalls::SectorSize,
     &FaultyVfsCalls::DeviceCharacteristics,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
+    &FaultyVfsCalls::ShmMap,
+    &FaultyVfsCalls::ShmLock,
+    &FaultyVfsCalls::ShmBarrier,
+    &FaultyVfsCalls::ShmUnmap,
     nullptr,
     nullptr,
 };
 
-FaultyVfs::FaultyVfs(std::string name) : _name(std::move(name)) {
+FaultyVfs::FaultyVfs(std::string name, bool asDefault) : _name(std::move(name)) {
   sqlite3_initialize();
   _real = sqlite3_vfs_find(nullptr);
   if (_real == nullptr) throw std::runtime_error("SQLite has no default VFS");
@@ -209,11 +221,15 @@ FaultyVfs::FaultyVfs(std::string name) : _name(std::move(name)) {
   _vfs->xSleep = &FaultyVfsCalls::Sleep;
   _vfs->xCurrentTime = &FaultyVfsCalls::CurrentTime;
   _vfs->xGetLastError = &FaultyVfsCalls::GetLastError;
-  if (sqlite3_vfs_register(_vfs, 0) != SQLITE_OK) throw std::runtime_error("cannot register the VFS " + _name);
+  if (sqlite3_vfs_register(_vfs, asDefault ? 1 : 0) != SQLITE_OK) {
+    throw std::runtime_error("cannot register the VFS " + _name);
+  }
 }
 
 FaultyVfs::~FaultyVfs() {
+  const bool wasDefault = sqlite3_vfs_find(nullptr) == _vfs;
   sqlite3_vfs_unregister(_vfs);
+  if (wasDefault) sqlite3_vfs_register(_real, 1);  // the wrapped VFS is the default again
   delete _vfs;
 }
 

@@ -45,14 +45,17 @@ std::string_view FileOpName(FileOp op);
 /// (SQLITE_IOERR_WRITE for a write, SQLITE_CANTOPEN for an open, ...).
 int DefaultFailureCode(FileOp op);
 
-/// A VFS registered under its own name (never as the default) for the object's life.
-/// Counts every call per operation and fails the calls of the armed fault. Main thread
-/// only; at most one instance per name at a time.
+/// A VFS registered under its own name for the object's life. Counts every call per
+/// operation and fails the calls of the armed fault. Main thread only; at most one
+/// instance per name at a time.
 class FaultyVfs {
  public:
-  /// Registers the VFS as `name`, wrapping the default VFS of the moment.
-  explicit FaultyVfs(std::string name);
-  /// Unregisters it; every connection that uses it must be closed by then.
+  /// Registers the VFS as `name`, wrapping the default VFS of the moment. With
+  /// `asDefault` it becomes the default VFS, so that every store opened meanwhile (the
+  /// game's own included) goes through it: the benchmark counts the game's syncs so.
+  explicit FaultyVfs(std::string name, bool asDefault = false);
+  /// Unregisters it (the wrapped VFS is the default again); every connection that uses
+  /// it must be closed by then.
   ~FaultyVfs();
   FaultyVfs(const FaultyVfs&) = delete;
   FaultyVfs& operator=(const FaultyVfs&) = delete;

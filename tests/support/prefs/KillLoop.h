@@ -1,7 +1,7 @@
 #pragma once
 // The kill loop: a child process saves the progress over and over from a running number
-// n (level counter n, coins 10·n, a text made from n, all in one save) and reports each
-// n on a pipe once its save has returned; the parent kills it with SIGKILL at a random
+// n (level counter n, coins 10·n, a text made from n, all in one save) and reports on a
+// pipe when each save of n begins (as -n) and once it has returned (as n); the parent kills it with SIGKILL at a random
 // moment, opens the store as the next start would, and checks that it holds one whole
 // save, the last reported one or the one after it. The CI test runs a few hundred
 // kills, the benchmark ten thousand. Header only, so that the benchmark needs no test
@@ -37,7 +37,7 @@ struct KillLoopResult {
   int kills = 0;               ///< children killed (the loop stops early on a harness failure)
   int lost = 0;                ///< starts that found less than the last reported save
   int unreadable = 0;          ///< starts that logged an error, set the file aside or found a mix of saves
-  int killedInSave = 0;        ///< kills that left a journal behind: they hit a save's writes
+  int killedInSave = 0;        ///< kills that came while a save was running
   int lastN = 0;               ///< the n on disk after the last kill
   std::string firstProblem;    ///< the first lost or unreadable start, described; a harness failure
   bool harnessFailed = false;  ///< fork, pipe or a child that did not behave: the figures mean little
@@ -65,6 +65,8 @@ namespace detail {
     store.SetInt("Level", n);
     store.SetInt("SoftCurrency", n * 10);
     store.SetString("CurrentApplicationVersion", KillLoopText(n));
+    const int begins = -n;
+    if (write(reportFd, &begins, sizeof begins) != static_cast<ssize_t>(sizeof begins)) _exit(4);
     if (!store.Save()) _exit(3);
     if (write(reportFd, &n, sizeof n) != static_cast<ssize_t>(sizeof n)) _exit(4);
   }
@@ -80,8 +82,6 @@ namespace detail {
 inline KillLoopResult RunKillLoop(const std::filesystem::path& folder, const KillLoopSettings& settings) {
   KillLoopResult result;
   const std::filesystem::path path = folder / PreferenceStore::kFileName;
-  std::filesystem::path journal = path;
-  journal += "-journal";
   std::mt19937 random(settings.seed);
   std::uniform_int_distribution<int> delayMicros(0, settings.maxDelayMicros);
   auto problem = [&result](int& counter, std::string text) {
@@ -107,14 +107,17 @@ inline KillLoopResult RunKillLoop(const std::filesystem::path& folder, const Kil
     close(fds[1]);
 
     int reported = onDisk;
+    bool inSave = false;
     if (random() % 2 == 0) {
       pollfd ready{fds[0], POLLIN, 0};
       int n = 0;
-      if (poll(&ready, 1, 10000) != 1 || read(fds[0], &n, sizeof n) != static_cast<ssize_t>(sizeof n)) {
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-        close(fds[0]);
-        return harnessFailure("a child reported no save within 10 s");
+      while (n <= 0) {
+        if (poll(&ready, 1, 10000) != 1 || read(fds[0], &n, sizeof n) != static_cast<ssize_t>(sizeof n)) {
+          kill(child, SIGKILL);
+          waitpid(child, nullptr, 0);
+          close(fds[0]);
+          return harnessFailure("a child reported no save within 10 s");
+        }
       }
       reported = n;
     }
@@ -127,10 +130,14 @@ inline KillLoopResult RunKillLoop(const std::filesystem::path& folder, const Kil
       close(fds[0]);
       return harnessFailure("a child stopped by itself with exit code " + std::to_string(WEXITSTATUS(status)));
     }
-    // The pipe holds every n the child saw saved; it is closed now, so read ends at EOF.
-    for (int n = 0; read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n);) reported = std::max(reported, n);
+    // The pipe holds every save the child began and saw returned; it is closed now, so
+    // read ends at EOF. A last report that is a beginning: the kill hit that save.
+    for (int n = 0; read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n);) {
+      inSave = n < 0;
+      reported = std::max(reported, n);
+    }
     close(fds[0]);
-    if (std::filesystem::exists(journal)) ++result.killedInSave;
+    if (inSave) ++result.killedInSave;
 
     LogCapture log;
     PreferenceStore store(path);
