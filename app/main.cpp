@@ -30,6 +30,7 @@
 #include "engine/scene/Scene.h"
 #include "game/level/PlayerSettings.h"
 #include "game/player/PlayerHandler.h"
+#include "modules/saves/FrameSaves.h"
 #include "modules/saves/Saves.h"
 #include "game/screens/SoundToggle.h"
 #include "tools/autopilot/Autopilot.h"
@@ -139,11 +140,18 @@ void PrintRunEnd(const salto::Engine& engine, const InputChain& input) {
   }
 }
 
-/// The stored progress: what a restart of the process starts from.
+/// The stored progress: what a restart of the process starts from, or, when the store
+/// could not write it, the values of this run and that they were not saved.
 void PrintProgress(const char* prefix) {
   using salto::modules::saves::Saves;
-  std::printf("%sprogress: level counter %d, coins %d\n", prefix, Saves::LevelComplete().Value(),
-              Saves::SoftCurrency().Value());
+  const salto::PreferenceStore& store = salto::PreferenceStore::Default();
+  const bool unsaved = store.HasUnsavedChanges();
+  std::printf("%sprogress: level counter %d, coins %d%s\n", prefix, Saves::LevelComplete().Value(),
+              Saves::SoftCurrency().Value(),
+              !unsaved                 ? ""
+              : store.IsReadOnly()     ? " (not saved: another copy of the game holds the data folder)"
+              : !store.FileRead()      ? " (not saved: the preference store could not be read)"
+                                       : " (not saved: the preference store could not be written)");
 }
 
 /// Writes the preference changes still pending (values set without a save, such as the
@@ -199,6 +207,7 @@ class WindowedRun final : public salto::platform::MainLoop {
     _inputSystem->SetSource(_input->source);
     _renderer = &_engine->AddSubsystem<RenderSystem>(std::move(device.Value()));
     _engine->AddSubsystem<AudioSystem>(true);
+    _engine->AddSubsystem<modules::saves::FrameSaves>();  // last: one save at the end of each frame
     game::SoundToggle::ApplyStoredSetting();
 #ifdef __EMSCRIPTEN__
     // The store's file lives in the page's memory; each completed save is copied to the
@@ -333,6 +342,7 @@ int RunHeadless(salto::FileSceneSource& source, const salto::app::RunOptions& op
   // nothing is gathered to draw either).
   engine.AddSubsystem<RenderSystem>().SetGatherWithoutDevice(false);
   engine.AddSubsystem<AudioSystem>(false);
+  engine.AddSubsystem<modules::saves::FrameSaves>();  // last: one save at the end of each frame
   PrintProgress("stored ");
   if (!LoadFirstScene(engine, options)) return 1;
   long long frames = options.frames >= 0 ? options.frames : 180;
@@ -371,6 +381,16 @@ int main(int argc, char** argv) {
 
   if (!options->dataDir.empty()) Application::SetDataFolder(options->dataDir);
   if (!options->assetsDir.empty()) Application::SetAssetsFolder(options->assetsDir);
+  // One copy of the game per data folder: a second one would save over the first's
+  // progress. The lock goes with the process, so a crash leaves none behind.
+  if (Status claimed = PreferenceStore::ClaimDataFolder(); !claimed) {
+    std::fprintf(stderr, "salto: %s\n", claimed.GetError().message.c_str());
+    return 3;
+  }
+  // A store that another program holds locked, or that a failing disk will not give, is
+  // waited for a little before the boot scene; after that the game runs without saving
+  // (said once in the log) and each save tries again.
+  PreferenceStore::Default().RetryRead(std::chrono::seconds(2));
   registration::RegisterAllComponents();
   // The autopilot reports each level itself; the game's own chatter (every trigger, every
   // landing) stays in the log for listeners unless asked for.

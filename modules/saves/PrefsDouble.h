@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Event.h"
+#include "modules/saves/LateRead.h"
 
 namespace salto::modules::saves {
 
@@ -35,9 +36,11 @@ class PrefsDouble {
 
  private:
   void ReadStored();
+  void Reread();
 
   std::string _key;
   double _valueCached = 0.0;
+  LateRead _lateRead{[this] { Reread(); }};
 };
 
 }  // namespace salto::modules::saves

@@ -1,5 +1,8 @@
 #include "modules/saves/PrefsFloat.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "engine/prefs/PreferenceStore.h"
 
 namespace salto::modules::saves {
@@ -10,7 +13,12 @@ PrefsFloat::PrefsFloat(std::string key) : _key(std::move(key)) {
 
 PrefsFloat::PrefsFloat(std::string key, float valueIfNone) : _key(std::move(key)) {
   PreferenceStore& store = PreferenceStore::Default();
-  SetValue(store.HasKey(_key) ? store.GetFloat(_key) : valueIfNone);
+  if (store.HasKey(_key)) {
+    SetValue(store.GetFloat(_key));
+    return;
+  }
+  _valueCached = valueIfNone;
+  if (valueIfNone != 0.0f) store.SetDefaultFloat(_key, valueIfNone);  // as a write from 0.0 would, without a save
 }
 
 void PrefsFloat::SetValue(float value) {
@@ -19,8 +27,17 @@ void PrefsFloat::SetValue(float value) {
   if (old == value) return;  // float equality on purpose: -0.0 == 0.0, NaN != NaN
   PreferenceStore& store = PreferenceStore::Default();
   store.SetFloat(_key, value);
-  static_cast<void>(store.Save());  // a failed save is logged by the store and retried by the next one
-  OnChanged.Raise(value);
+  store.Flush();  // a failed save is logged by the store and retried by the next one
+  OnChanged.Raise(_valueCached);  // (the flush may have read a late file and merged onto it)
+}
+
+void PrefsFloat::Reread() {
+  const PreferenceStore& store = PreferenceStore::Default();
+  if (store.KindOf(_key) != PreferenceKind::Float) return;
+  const float stored = store.GetFloat(_key);
+  if (std::bit_cast<std::uint32_t>(stored) == std::bit_cast<std::uint32_t>(_valueCached)) return;
+  _valueCached = stored;
+  OnChanged.Raise(stored);
 }
 
 void PrefsFloat::Add(float delta) { SetValue(_valueCached + delta); }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Event.h"
+#include "modules/saves/LateRead.h"
 
 namespace salto::modules::saves {
 
@@ -16,7 +17,8 @@ class PrefsFloat {
  public:
   /// Binds to `key` and takes its stored value (0.0 when absent) as an ordinary write would.
   explicit PrefsFloat(std::string key);
-  /// As above, but an absent key takes `valueIfNone`.
+  /// As above, but an absent key takes `valueIfNone`, which the store holds as a default
+  /// (it reaches the file only once changed).
   PrefsFloat(std::string key, float valueIfNone);
 
   const std::string& Key() const { return _key; }
@@ -32,8 +34,11 @@ class PrefsFloat {
   Event<float> OnChanged;
 
  private:
+  void Reread();
+
   std::string _key;
   float _valueCached = 0.0f;
+  LateRead _lateRead{[this] { Reread(); }};
 };
 
 }  // namespace salto::modules::saves

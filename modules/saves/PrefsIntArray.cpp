@@ -72,8 +72,19 @@ void PrefsIntArray::SetValue(IntArray value) {
   valueCached = std::move(value);
   PreferenceStore& store = PreferenceStore::Default();
   store.SetString(_key, ArrayWrapper{*valueCached}.ToJson());
-  static_cast<void>(store.Save());  // a failed save is logged by the store and retried by the next one
+  store.Flush();  // a failed save is logged by the store and retried by the next one
   OnChanged.Raise(valueCached);
+}
+
+void PrefsIntArray::Reread() {
+  const PreferenceStore& store = PreferenceStore::Default();
+  if (store.KindOf(_key) != PreferenceKind::String) return;
+  const std::string stored = store.GetString(_key);
+  if (valueCached && stored == ArrayWrapper{*valueCached}.ToJson()) return;
+  const std::optional<ArrayWrapper> wrapper = ArrayWrapper::FromJson(stored);
+  if (!wrapper) return;
+  valueCached = wrapper->Array ? std::make_shared<std::vector<std::int32_t>>(*wrapper->Array) : nullptr;
+  OnChanged.Raise(Value());
 }
 
 }  // namespace salto::modules::saves

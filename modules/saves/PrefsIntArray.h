@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Event.h"
+#include "modules/saves/LateRead.h"
 
 namespace salto::modules::saves {
 
@@ -50,8 +51,11 @@ class PrefsIntArray {
   Event<IntArray> OnChanged;
 
  private:
+  void Reread();
+
   std::string _key;
   IntArray valueCached;  ///< the array in memory; null while absent
+  LateRead _lateRead{[this] { Reread(); }};
 };
 
 }  // namespace salto::modules::saves

@@ -4,9 +4,7 @@
 
 namespace salto::modules::saves {
 
-PrefsString::PrefsString(std::string key) : _key(std::move(key)) {
-  SetValue(PreferenceStore::Default().GetString(_key, ""));
-}
+PrefsString::PrefsString(std::string key) : PrefsString(std::move(key), std::string()) {}
 
 PrefsString::PrefsString(std::string key, std::string valueIfNone) : _key(std::move(key)) {
   PreferenceStore& store = PreferenceStore::Default();
@@ -14,10 +12,10 @@ PrefsString::PrefsString(std::string key, std::string valueIfNone) : _key(std::m
     SetValue(store.GetString(_key));
     return;
   }
-  SetValue(valueIfNone);
-  // The entry is written once more, so an absent key is always created.
-  store.SetString(_key, valueIfNone);
-  static_cast<void>(store.Save());
+  // As a write from the absent start value would, without a save: nobody listens yet,
+  // and the key exists from now on.
+  store.SetDefaultString(_key, valueIfNone);
+  _valueCached = std::move(valueIfNone);
 }
 
 void PrefsString::SetValue(std::optional<std::string> value) {
@@ -30,7 +28,16 @@ void PrefsString::SetValue(std::optional<std::string> value) {
   } else {
     store.DeleteKey(_key);  // the store has no absent text; an absent key reads as one
   }
-  static_cast<void>(store.Save());  // a failed save is logged by the store and retried by the next one
+  store.Flush();  // a failed save is logged by the store and retried by the next one
+  OnChanged.Raise(_valueCached);
+}
+
+void PrefsString::Reread() {
+  const PreferenceStore& store = PreferenceStore::Default();
+  if (store.KindOf(_key) != PreferenceKind::String) return;
+  std::string stored = store.GetString(_key);
+  if (_valueCached == stored) return;
+  _valueCached = std::move(stored);
   OnChanged.Raise(_valueCached);
 }
 

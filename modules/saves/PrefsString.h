@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/Event.h"
+#include "modules/saves/LateRead.h"
 
 namespace salto::modules::saves {
 
@@ -16,10 +17,11 @@ namespace salto::modules::saves {
 class PrefsString {
  public:
   /// Binds to `key` and takes its text, or the empty text when the key is absent. Since
-  /// the start value is absent, this always writes: the key exists afterwards.
+  /// the start value is absent, the key always exists afterwards: an absent one holds
+  /// the empty text as a default (PreferenceStore::SetDefaultString), which reaches the
+  /// file only once changed.
   explicit PrefsString(std::string key);
-  /// As above, but an absent key takes `valueIfNone`, which is written and flushed even
-  /// when it is empty.
+  /// As above, but an absent key takes `valueIfNone` (a default even when it is empty).
   PrefsString(std::string key, std::string valueIfNone);
 
   const std::string& Key() const { return _key; }
@@ -33,8 +35,11 @@ class PrefsString {
   Event<std::optional<std::string>> OnChanged;
 
  private:
+  void Reread();
+
   std::string _key;
   std::optional<std::string> _valueCached;
+  LateRead _lateRead{[this] { Reread(); }};
 };
 
 }  // namespace salto::modules::saves
