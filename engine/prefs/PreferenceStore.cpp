@@ -276,6 +276,22 @@ int BindText(sqlite3_stmt* statement, int index, std::string_view text) {
   return sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
 }
 
+// Writes one row through the upsert statement; SQLITE_DONE when it went in.
+int BindRow(sqlite3_stmt* upsert, const std::string& key, const std::variant<std::int32_t, float, std::string>& value) {
+  BindText(upsert, 1, key);
+  sqlite3_bind_int(upsert, 2, static_cast<int>(value.index() + 1));  // the kind (see KindOfValue)
+  if (const auto* i = std::get_if<std::int32_t>(&value)) {
+    sqlite3_bind_int(upsert, 3, *i);
+  } else if (const auto* f = std::get_if<float>(&value)) {
+    std::uint32_t pattern;
+    std::memcpy(&pattern, f, sizeof pattern);
+    sqlite3_bind_int64(upsert, 4, static_cast<std::int64_t>(pattern));
+  } else {
+    BindText(upsert, 5, std::get<std::string>(value));
+  }
+  return StepOnce(upsert);
+}
+
 std::filesystem::path WithSuffix(const std::filesystem::path& path, std::string_view suffix) {
   std::filesystem::path result = path;
   result += std::string(suffix);
@@ -348,6 +364,7 @@ Claim ClaimFolder(const std::filesystem::path& folder, std::string& problem) {
   holder.ReleaseLock();
 #ifdef __EMSCRIPTEN__
   // One page runs one copy of the game; there is no other process to keep out.
+  static_cast<void>(problem);
   holder.locked = true;
   holder.lockedFolder = folder;
   return Claim::Held;
@@ -376,16 +393,18 @@ Claim ClaimFolder(const std::filesystem::path& folder, std::string& problem) {
 }
 
 // Frames of the game loop (BeginFrame/EndFrame) and the stores whose Flush waits for
-// the end of the current one.
+// the end of the current one. This state, the listener and the ReadLate event are
+// never destroyed: stores and stored values that live in statics use them until the
+// very end of the process, in whatever order those statics go.
 bool g_inFrame = false;
 std::vector<PreferenceStore*>& FlushesDue() {
-  static std::vector<PreferenceStore*> stores;
-  return stores;
+  static auto* stores = new std::vector<PreferenceStore*>();
+  return *stores;
 }
 
 std::function<void()>& SavedListener() {
-  static std::function<void()> listener;
-  return listener;
+  static auto* listener = new std::function<void()>();
+  return *listener;
 }
 
 std::int32_t WrapAdd(std::int32_t a, std::int32_t b) {
@@ -605,7 +624,7 @@ Status PreferenceStore::Attach() {
                      _path.string());
         }
         _unreadReported = false;
-        ReadLate().Raise();
+        _readLatePending = true;  // raised once the save that read it is done (RaiseReadLate)
       }
       return {};
     }
@@ -679,7 +698,14 @@ Status PreferenceStore::Save() {
     _clearAll = false;
     if (const std::function<void()>& listener = SavedListener()) listener();
   }
+  RaiseReadLate();
   return written;
+}
+
+void PreferenceStore::RaiseReadLate() {
+  if (!_readLatePending) return;
+  _readLatePending = false;
+  ReadLate().Raise();  // listeners may write and flush: the save is over
 }
 
 void PreferenceStore::Flush() {
@@ -709,7 +735,10 @@ bool PreferenceStore::RetryRead(std::chrono::milliseconds patience) {
   const auto deadline = std::chrono::steady_clock::now() + patience;
   for (;;) {
     if (_connection != nullptr) return true;
-    if (Attach()) return true;
+    if (Attach()) {
+      RaiseReadLate();
+      return true;
+    }
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -740,6 +769,9 @@ Status PreferenceStore::WriteChanges() {
   };
 
   int code = SQLITE_OK;
+#ifndef __EMSCRIPTEN__
+  if (_connection->needsTable) return WriteNewFile();
+#endif
   if (_connection->needsTable) {
     // A rollback journal beside a file without a store cannot hold anything of it (a hot
     // one was played back by the first read): it goes, so that it can never be played
@@ -781,18 +813,7 @@ Status PreferenceStore::WriteChanges() {
       BindText(erase, 1, key);
       code = StepOnce(erase);
     } else {
-      BindText(upsert, 1, key);
-      sqlite3_bind_int(upsert, 2, static_cast<int>(KindOfValue(it->second)));
-      if (const auto* i = std::get_if<std::int32_t>(&it->second)) {
-        sqlite3_bind_int(upsert, 3, *i);
-      } else if (const auto* f = std::get_if<float>(&it->second)) {
-        std::uint32_t pattern;
-        std::memcpy(&pattern, f, sizeof pattern);
-        sqlite3_bind_int64(upsert, 4, static_cast<std::int64_t>(pattern));
-      } else {
-        BindText(upsert, 5, std::get<std::string>(it->second));
-      }
-      code = StepOnce(upsert);
+      code = BindRow(upsert, key, it->second);
     }
     if (code != SQLITE_DONE) return failed(code, "cannot write a key");
   }
@@ -801,6 +822,88 @@ Status PreferenceStore::WriteChanges() {
   _connection->needsTable = false;
   return {};
 }
+
+#ifndef __EMSCRIPTEN__
+// The first save of a new or empty file writes the whole store beside it, without a
+// journal and without syncs, then syncs it once (as it enters WAL mode) and renames it
+// over the file, and syncs the folder: a kill or a power cut at any moment leaves the
+// old, empty file or the new store, never a part of one, and the first save of an
+// installation costs two syncs.
+Status PreferenceStore::WriteNewFile() {
+  const std::filesystem::path temporary = WithSuffix(_path, ".new");
+  auto failed = [this](const std::string& what) -> Status {
+    LogError("preference store {}: save failed ({}); the changes stay in memory for the next save", _path.string(),
+             what);
+    return Error{_path.string(), {}, what};
+  };
+  // Another program may have made a store of the file since it was opened: then it is
+  // read (and merged) before anything is written.
+  {
+    std::int64_t version = 0;
+    std::int64_t objects = 0;
+    int code = QueryInt(_connection->db, "PRAGMA user_version", version);
+    if (code == SQLITE_OK) code = QueryInt(_connection->db, "SELECT count(*) FROM sqlite_master", objects);
+    if (code != SQLITE_OK) return failed("cannot read the new file: " + Describe(_connection->db, code));
+    if (version != 0 || objects != 0) {
+      _connection.reset();
+      return Error{_path.string(), {}, "another program wrote the file since it was opened; it is read first"};
+    }
+  }
+  std::error_code ignored;
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) std::filesystem::remove(WithSuffix(temporary, suffix), ignored);
+
+  auto built = std::make_unique<Connection>();
+  sqlite3*& db = built->db;
+  int code = sqlite3_open_v2(temporary.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             _vfsName.empty() ? nullptr : _vfsName.c_str());
+  if (code == SQLITE_OK) code = Exec(db, "PRAGMA journal_mode = OFF");
+  if (code == SQLITE_OK) code = Exec(db, "PRAGMA synchronous = OFF");
+  if (code == SQLITE_OK) code = Exec(db, "BEGIN IMMEDIATE");
+  if (code == SQLITE_OK) code = Exec(db, kCreateTable);
+  if (code == SQLITE_OK) code = Exec(db, "PRAGMA user_version = 1");
+  if (code == SQLITE_OK) code = built->PrepareWrites();
+  for (auto it = _values.begin(); code == SQLITE_OK && it != _values.end(); ++it) {
+    if (_defaults.contains(it->first)) continue;
+    code = BindRow(built->upsert.get(), it->first, it->second);
+    if (code == SQLITE_DONE) code = SQLITE_OK;
+  }
+  if (code == SQLITE_OK) code = Exec(db, "COMMIT");
+  // The one sync: entering WAL mode writes the header page with synchronous=FULL.
+  if (code == SQLITE_OK) code = EnterJournalMode(db, true);
+  std::string mode;
+  if (code == SQLITE_OK) code = QueryText(db, "PRAGMA journal_mode", mode);
+  if (code == SQLITE_OK && mode != "wal") {
+    // Without a log (no shared memory here) a commit in rollback-journal mode syncs it.
+    code = Exec(db, "BEGIN IMMEDIATE; PRAGMA user_version = 1; COMMIT");
+  }
+  if (code != SQLITE_OK) {
+    const std::string reason = "cannot write " + temporary.string() + ": " + Describe(db, code);
+    built.reset();
+    std::filesystem::remove(temporary, ignored);
+    return failed(reason);
+  }
+  built.reset();  // closed: the file is whole
+
+  _connection.reset();  // the empty file is replaced under the store's connection: close it first
+  std::error_code renamed;
+  std::filesystem::rename(temporary, _path, renamed);
+  if (renamed) {
+    std::filesystem::remove(temporary, ignored);
+    return failed("cannot replace the file by " + temporary.string() + ": " + renamed.message());
+  }
+  // The rename lasts through a power cut once the folder is synced.
+  const std::filesystem::path folder = _path.has_parent_path() ? _path.parent_path() : std::filesystem::path(".");
+  if (const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
+    const bool synced = fsync(fd) == 0;
+    close(fd);
+    if (!synced) return failed("cannot sync the folder " + folder.string() + ": " + std::strerror(errno));
+  }
+  OpenResult opened = Open(_path, _vfsName);
+  if (opened.connection == nullptr) return failed("cannot open the new file: " + opened.reason);
+  _connection = std::move(opened.connection);
+  return {};
+}
+#endif
 
 Status PreferenceStore::ClaimDataFolder() {
   std::string problem;
@@ -842,8 +945,8 @@ void PreferenceStore::ResetDefault() {
 void PreferenceStore::SetSavedListener(std::function<void()> listener) { SavedListener() = std::move(listener); }
 
 Event<>& PreferenceStore::ReadLate() {
-  static Event<> event;
-  return event;
+  static auto* event = new Event<>();
+  return *event;
 }
 
 const PreferenceStore::Value* PreferenceStore::Find(std::string_view key) const {

@@ -190,8 +190,10 @@ class PreferenceStore {
   Status Attach();
   Status MoveAside(const std::string& reason);
   Status WriteChanges();
+  Status WriteNewFile();
   void Merge(std::vector<std::pair<std::string, Value>> rows);
   void ReportUnread(const Status& failure);
+  void RaiseReadLate();
   /// Stores the value; false when nothing changed (the same value, or a key too long).
   bool Set(std::string_view key, Value value);
   void SetDefault(std::string_view key, Value value);
@@ -212,6 +214,7 @@ class PreferenceStore {
   bool _unreadReported = false;  ///< The unread file's error was logged; say when it is read.
   bool _opened = false;          ///< The constructor's read is over: a later read is a late one.
   bool _valuesFromFile = false;  ///< The file was read once: the values in memory start from it.
+  bool _readLatePending = false; ///< Read late; ReadLate is raised when the save is done.
 };
 
 }  // namespace salto
