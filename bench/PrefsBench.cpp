@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/Registration.h"
 #include "bench/FigureReporter.h"
@@ -99,11 +100,10 @@ void PrefsSaveProgress(benchmark::State& state) {
 /// The syncs of one start of the game on `data`, as the binary runs it headless: the
 /// folder claimed, the store opened, the registry read, the boot scene, the autopilot.
 struct LaunchSyncs {
-  int untilFirstLevel = 0;  ///< from the start until the first level's start screen
-  int wins = 0;             ///< levels won
-  int inWinFrames = 0;      ///< syncs of the frames in which the level counter went up
-  int played = 0;           ///< syncs from the first level's start until the quit began
-  int atQuit = 0;           ///< syncs of the quit (the store closes)
+  int untilFirstLevel = 0;          ///< from the start until the first level's start screen
+  std::vector<int> inWinFrames;     ///< per win: the syncs of the frame in which the level counter went up
+  int played = 0;                   ///< syncs from the first level's start until the quit began
+  int atQuit = 0;                   ///< syncs of the quit (the store closes)
 };
 
 bool FirstLevelLoaded(const Engine& engine) {
@@ -140,8 +140,7 @@ LaunchSyncs Launch(FileSceneSource& source, test::FaultyVfs& disk, int levels) {
       const int syncsBefore = disk.Count(test::FileOp::Sync);
       engine.RunFrame(kStep);
       if (Saves::LevelComplete().Value() != levelBefore) {
-        ++syncs.wins;
-        syncs.inWinFrames += disk.Count(test::FileOp::Sync) - syncsBefore;
+        syncs.inWinFrames.push_back(disk.Count(test::FileOp::Sync) - syncsBefore);
       }
     }
     syncs.played = disk.Count(test::FileOp::Sync) - syncs.untilFirstLevel;
@@ -173,7 +172,7 @@ void PrefsGameSyncs(benchmark::State& state) {
     {
       // Registered as the default VFS: every file operation of the game's store passes it.
       test::FaultyVfs disk("salto-bench-sync-counter", true);
-      first = Launch(*source.Value(), disk, 1);
+      first = Launch(*source.Value(), disk, 0);  // quits at the first level's start screen
       second = Launch(*source.Value(), disk, kLevels);
     }
   }
@@ -181,16 +180,20 @@ void PrefsGameSyncs(benchmark::State& state) {
   Log::SetEchoToStderr(true);
   // A first launch: the boot scene, the consent, the first level's start screen, quit.
   ReportFigure(state, "prefs-syncs-first-launch", "syncs", first.untilFirstLevel + first.atQuit);
-  if (second.wins == 0) {
-    state.SkipWithError("the autopilot won no level");
+  const std::vector<int>& wins = second.inWinFrames;
+  if (wins.size() < 2) {
+    state.SkipWithError("the autopilot won fewer than two levels");
     return;
   }
-  // The commit a win makes (the level counter and the coins, in the frame of the win).
-  ReportFigure(state, "prefs-syncs-per-won-level", "syncs",
-               static_cast<double>(second.inWinFrames) / static_cast<double>(second.wins));
-  // Everything a level costs, the reward button's save included.
+  // The commit a win makes (the level counter and the coins, in the frame of the win),
+  // once the session has saved: the first save of a session also syncs the log's header.
+  int later = 0;
+  for (std::size_t i = 1; i < wins.size(); ++i) later += wins[i];
+  ReportFigure(state, "prefs-syncs-per-won-level", "syncs", static_cast<double>(later) / static_cast<double>(wins.size() - 1));
+  ReportFigure(state, "prefs-syncs-first-save-of-a-session", "syncs", wins.front());
+  // Everything a level costs, the first save and the reward button's saves included.
   ReportFigure(state, "prefs-syncs-per-level-played", "syncs",
-               static_cast<double>(second.played) / static_cast<double>(second.wins));
+               static_cast<double>(second.played) / static_cast<double>(wins.size()));
   ReportFigure(state, "prefs-syncs-at-quit", "syncs", second.atQuit);
 }
 
