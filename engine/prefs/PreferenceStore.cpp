@@ -732,6 +732,9 @@ void PreferenceStore::EndFrame() {
 }
 
 bool PreferenceStore::RetryRead(std::chrono::milliseconds patience) {
+#ifdef __EMSCRIPTEN__
+  patience = std::chrono::milliseconds(0);  // a page must never block: one try, and each save tries again
+#endif
   const auto deadline = std::chrono::steady_clock::now() + patience;
   for (;;) {
     if (_connection != nullptr) return true;
