@@ -157,11 +157,16 @@ TEST(PreferenceFrames, AFrameIsOneCommitOfOneSyncAndDefaultsCostNothing) {
     EXPECT_EQ(counter.Count(FileOp::Write), 0) << "defaults alone write nothing, not even a new file";
 
     store.SetInt("Level", 1);
-    store.Flush();  // outside a frame: at once
+    store.Flush();  // outside a frame: at once; the new file is written whole and synced once
     EXPECT_FALSE(store.HasUnsavedChanges());
+    EXPECT_EQ(counter.Count(FileOp::Sync), 1);
+    counter.ResetCounts();
+    store.SetInt("Level", 2);
+    store.Flush();  // the first commit into the log also syncs the log's header
+    EXPECT_EQ(counter.Count(FileOp::Sync), 2);
 
     FrameSaves frames;
-    for (int level = 2; level <= 4; ++level) {
+    for (int level = 3; level <= 5; ++level) {
       counter.ResetCounts();
       frames.OnFrameBegin();
       store.SetInt("Level", level);  // a win: the counter, then the coins, each flushed
@@ -178,9 +183,9 @@ TEST(PreferenceFrames, AFrameIsOneCommitOfOneSyncAndDefaultsCostNothing) {
     }
   }
   PreferenceStore reopened(path);
-  EXPECT_EQ(reopened.GetInt("Level"), 4);
-  EXPECT_EQ(reopened.GetInt("SoftCurrency"), 400);
-  EXPECT_EQ(reopened.GetInt("SoundSetting"), 0);
+  EXPECT_EQ(reopened.GetInt("Level"), 5);
+  EXPECT_EQ(reopened.GetInt("SoftCurrency"), 500);
+  EXPECT_EQ(reopened.GetInt("SoundSetting"), 1);
   EXPECT_FALSE(reopened.HasKey("CurrentApplicationVersion")) << "a default never reached the file";
 }
 
