@@ -148,10 +148,11 @@ void PrintProgress(const char* prefix) {
   const bool unsaved = store.HasUnsavedChanges();
   std::printf("%sprogress: level counter %d, coins %d%s\n", prefix, Saves::LevelComplete().Value(),
               Saves::SoftCurrency().Value(),
-              !unsaved                 ? ""
-              : store.IsReadOnly()     ? " (not saved: another copy of the game holds the data folder)"
-              : !store.FileRead()      ? " (not saved: the preference store could not be read)"
-                                       : " (not saved: the preference store could not be written)");
+              !store.FileRead()    ? (unsaved ? " (not saved: the preference store could not be read)"
+                                              : " (the preference store could not be read)")
+              : !unsaved           ? ""
+              : store.IsReadOnly() ? " (not saved: another copy of the game holds the data folder)"
+                                   : " (not saved: the preference store could not be written)");
 }
 
 /// Writes the preference changes still pending (values set without a save, such as the
