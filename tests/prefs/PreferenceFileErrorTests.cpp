@@ -181,6 +181,7 @@ TEST(PreferenceStoreFiles, UnreadableFileIsLoggedMovedAsideAndReplaced) {
     EXPECT_TRUE(store.Keys().empty());
     ASSERT_EQ(log.Count(LogLevel::Error), 1);
     EXPECT_TRUE(log.Contains(path.string(), LogLevel::Error)) << log.Messages().front().text;
+    EXPECT_EQ(log.Messages().front().text.find('\n'), std::string::npos) << "one line: " << log.Messages().front().text;
 
     const std::vector<std::filesystem::path> aside = FilesAside(dir.Path());
     ASSERT_EQ(aside.size(), 1u);
