@@ -1,7 +1,6 @@
 #include "modules/saves/PrefsFloat.h"
 
-#include <bit>
-#include <cstdint>
+#include <cstring>
 
 #include "engine/prefs/PreferenceStore.h"
 
@@ -35,7 +34,7 @@ void PrefsFloat::Reread() {
   const PreferenceStore& store = PreferenceStore::Default();
   if (store.KindOf(_key) != PreferenceKind::Float) return;
   const float stored = store.GetFloat(_key);
-  if (std::bit_cast<std::uint32_t>(stored) == std::bit_cast<std::uint32_t>(_valueCached)) return;
+  if (std::memcmp(&stored, &_valueCached, sizeof stored) == 0) return;  // bits, not ==: NaN, -0.0
   _valueCached = stored;
   OnChanged.Raise(stored);
 }
