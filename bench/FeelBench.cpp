@@ -18,7 +18,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/Registration.h"
+#include "registration/Registration.h"
 #include "bench/FigureReporter.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Application.h"
@@ -107,7 +107,7 @@ bool Running(game::StatePlayer state) {
 
 void FrozenFrames(benchmark::State& state) {
   Log::SetEchoToStderr(false);
-  app::RegisterAllComponents();
+  registration::RegisterAllComponents();
   double frozen = 0.0;
   double counted = 0.0;
   for (auto _ : state) {
@@ -169,7 +169,7 @@ std::optional<int> PressLatency(int delay) {
 
 void InputLatency(benchmark::State& state) {
   Log::SetEchoToStderr(false);
-  app::RegisterAllComponents();
+  registration::RegisterAllComponents();
   double sum = 0.0;
   int count = 0;
   int worst = 0;

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Registration.h"
 #include "bench/FigureReporter.h"
+#include "bench/ProcessState.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -29,6 +29,7 @@
 #include "engine/scene/Scene.h"
 #include "modules/saves/FrameSaves.h"
 #include "modules/saves/Saves.h"
+#include "registration/Registration.h"
 #include "tests/support/prefs/FaultyVfs.h"
 #include "tests/support/prefs/KillLoop.h"
 #include "tests/support/prefs/ProgressLoss.h"
@@ -153,15 +154,15 @@ LaunchSyncs Launch(FileSceneSource& source, test::FaultyVfs& disk, int levels) {
 }
 
 void PrefsGameSyncs(benchmark::State& state) {
+  const ScopedProcessState restore;  // the data folder, the log's echo, the autopilot's quit
   Log::SetEchoToStderr(false);
-  app::RegisterAllComponents();
+  registration::RegisterAllComponents();
   Result<std::unique_ptr<FileSceneSource>> source = FileSceneSource::Open(Application::AssetsFolder() / "build.json");
   if (!source || source.Value()->SceneCount() < 2) {
     state.SkipWithError("the build holds no level to play");
     return;
   }
   constexpr int kLevels = 3;
-  const std::filesystem::path dataBefore = Application::DataFolder();
   LaunchSyncs first;
   LaunchSyncs second;
   for (auto _ : state) {
@@ -176,8 +177,6 @@ void PrefsGameSyncs(benchmark::State& state) {
       second = Launch(*source.Value(), disk, kLevels);
     }
   }
-  Application::SetDataFolder(dataBefore);
-  Log::SetEchoToStderr(true);
   // A first launch: the boot scene, the consent, the first level's start screen, quit.
   ReportFigure(state, "prefs-syncs-first-launch", "syncs", first.untilFirstLevel + first.atQuit);
   const std::vector<int>& wins = second.inWinFrames;
@@ -198,6 +197,7 @@ void PrefsGameSyncs(benchmark::State& state) {
 }
 
 void ReliabilityProgressLost(benchmark::State& state) {
+  const ScopedProcessState restore;
   Log::SetEchoToStderr(false);
   int lost = 0;
   int problems = 0;
@@ -215,7 +215,6 @@ void ReliabilityProgressLost(benchmark::State& state) {
       ReportFigure(state, "reliability-progress-lost-" + name, "runs", result.wentBack);
     }
   }
-  Log::SetEchoToStderr(true);
   if (!first.empty()) std::fprintf(stderr, "progress loss: %s\n", first.c_str());
   // Runs (of 300: 100 per case) that ended with a counter or the coins below what was stored.
   ReportFigure(state, "reliability-progress-lost", "runs", lost);
