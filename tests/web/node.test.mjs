@@ -13,8 +13,14 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const site = path.resolve(process.env.SALTO_WEB_SITE ?? 'build/web/site');
 const native = process.env.SALTO_NATIVE_BINARY;
 
+// What a level's line says of its outcome: the level, won or lost, and the coins. The
+// times are left out: the two builds' maths libraries round a last bit differently, and a
+// landing a step later moves a level's time by a tenth of a second.
 function levelLines(output) {
-  return output.split('\n').filter((l) => /^level \d+ \(|^autoplay: |^progress: /.test(l));
+  return output
+    .split('\n')
+    .filter((l) => /^level \d+ \(|^autoplay: |^progress: /.test(l))
+    .map((l) => l.replace(/ in [\d.]+ s,/, ',').replace(/, [\d.]+ s of play$/, ''));
 }
 
 test('every level ends alike in the browser build under Node.js and in the native build', { timeout: 300_000 }, (t) => {
