@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -1204,7 +1205,9 @@ void PhysicsWorld::OnPhysicsStep(float step) {
   impl.RecordStart();
   impl.ApplyMoves(step);
   impl.ApplyDrives(step);
+  const auto start = std::chrono::steady_clock::now();
   impl.sim->world.stepSimulation(step, 0, step);
+  _simulationSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ++_stepCount;
   impl.ProjectJoints();
   impl.WriteBack();

@@ -73,6 +73,9 @@ class PhysicsWorld final : public Subsystem {
 
   /// Number of steps simulated so far.
   std::uint64_t StepCount() const { return _stepCount; }
+  /// Seconds spent inside Bullet's own stepping so far (the simulation alone, without
+  /// the work around it that keeps the components in line); for benchmarks.
+  double SimulationSeconds() const { return _simulationSeconds; }
   /// True while contacts are being handed out.
   bool InContactDelivery() const { return _delivering; }
 
@@ -114,6 +117,7 @@ class PhysicsWorld final : public Subsystem {
   CollisionLayers _layers;
   Vec3 _gravity{0.0f, -9.81f, 0.0f};
   std::uint64_t _stepCount = 0;
+  double _simulationSeconds = 0.0;
   bool _delivering = false;
   std::vector<DebugContact> _debugContacts;
 };
