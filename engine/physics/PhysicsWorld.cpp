@@ -38,6 +38,8 @@ constexpr float kContactSlop = 0.005f;
 constexpr float kProjectionDistance = 0.01f;
 /// Solver passes per step; the ragdoll's joint chains need more than Bullet's default 10.
 constexpr int kSolverIterations = 20;
+/// The smallest pool of contact manifolds (and of pair algorithms) a simulation gets.
+constexpr std::size_t kMinPoolSlots = 64;
 
 int DepthOf(const SceneObject& object) {
   int depth = 0;
@@ -170,16 +172,32 @@ class CappedWorld final : public btDiscreteDynamicsWorld {
   }
 };
 
+/// Bullet's pools of contact manifolds and pair algorithms, sized for `colliders`: a slot
+/// per collider and one more for a neighbour it may touch (a level's bodies touch a few
+/// dozen pairs at a time). Pairs beyond a full pool are allocated one by one, so a
+/// small pool never changes a result. Bullet's own default (4,096 of each, 4.4 MB) is
+/// made for worlds a hundred times larger.
+btDefaultCollisionConstructionInfo PoolsFor(std::size_t colliders) {
+  btDefaultCollisionConstructionInfo info;
+  const int slots = static_cast<int>(std::clamp<std::size_t>(2 * colliders, kMinPoolSlots, 4096));
+  info.m_defaultMaxPersistentManifoldPoolSize = slots;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = slots;
+  return info;
+}
+
 /// The Bullet objects of one simulation. Made anew whenever the world is empty, so that
 /// every level starts from the same state (Bullet numbers its objects as they come).
 struct Simulation {
+  std::size_t poolSlots;
   btDefaultCollisionConfiguration configuration;
   btCollisionDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   CappedWorld world{&dispatcher, &broadphase, &solver, &configuration};
 
-  Simulation(btOverlapFilterCallback* filter, const Vec3& gravity) {
+  Simulation(btOverlapFilterCallback* filter, const Vec3& gravity, std::size_t colliders)
+      : poolSlots(static_cast<std::size_t>(PoolsFor(colliders).m_defaultMaxPersistentManifoldPoolSize)),
+        configuration(PoolsFor(colliders)) {
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(filter);
     world.setGravity(ToBt(gravity));
     // Static colliders update their bounds when they move, not every step.
@@ -256,7 +274,7 @@ struct PhysicsWorld::Impl {
 // Life of the world
 
 PhysicsWorld::PhysicsWorld() : _impl(std::make_unique<Impl>(*this)) {
-  _impl->sim = std::make_unique<Simulation>(&_impl->filter, _gravity);
+  _impl->sim = std::make_unique<Simulation>(&_impl->filter, _gravity, 0);
 
   Result<std::shared_ptr<CollisionLayers>> loaded = AssetCache::Load<CollisionLayers>(CollisionLayers::kAssetPath);
   if (loaded) {
@@ -466,7 +484,9 @@ void PhysicsWorld::DeactivateJoint(Joint& joint) {
 
 void PhysicsWorld::Impl::ResetIfEmpty() {
   if (!used || !colliders.empty() || !bodies.empty() || !joints.empty()) return;
-  sim = std::make_unique<Simulation>(&filter, owner._gravity);
+  // The old simulation goes first: two alive at once would double the world's memory.
+  sim.reset();
+  sim = std::make_unique<Simulation>(&filter, owner._gravity, 0);
   retiredShapes.clear();
   retiredCompounds.clear();
   tracker.Clear();
@@ -526,6 +546,12 @@ void PhysicsWorld::Impl::RemoveFromWorld(ColliderRecord& c) {
 
 void PhysicsWorld::Impl::Flush() {
   if (!dirty) return;
+  // A simulation that has held nothing yet is made again with pools for the colliders
+  // now known (a level's are all created before its first step).
+  if (!used && sim->poolSlots < static_cast<std::size_t>(PoolsFor(known.size()).m_defaultMaxPersistentManifoldPoolSize)) {
+    sim.reset();
+    sim = std::make_unique<Simulation>(&filter, owner._gravity, known.size());
+  }
   const CollisionLayers& layers = owner._layers;
   if (assignDirty) AssignColliders();
 
