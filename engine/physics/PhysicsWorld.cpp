@@ -36,8 +36,6 @@ namespace {
 constexpr float kContactSlop = 0.005f;
 /// Joints whose two ends drift further apart than this are pulled together after the step.
 constexpr float kProjectionDistance = 0.01f;
-/// Solver passes per step; the ragdoll's joint chains need more than Bullet's default 10.
-constexpr int kSolverIterations = 20;
 /// The smallest pool of contact manifolds (and of pair algorithms) a simulation gets.
 constexpr std::size_t kMinPoolSlots = 64;
 
@@ -202,7 +200,7 @@ struct Simulation {
     world.setGravity(ToBt(gravity));
     // Static colliders update their bounds when they move, not every step.
     world.setForceUpdateAllAabbs(false);
-    world.getSolverInfo().m_numIterations = kSolverIterations;
+    world.getSolverInfo().m_numIterations = PhysicsWorld::kSolverIterations;
     world.getDispatchInfo().m_useContinuous = true;
   }
 };
@@ -325,6 +323,14 @@ void PhysicsWorld::SetGravity(const Vec3& gravity) {
   _impl->sim->world.setGravity(ToBt(gravity));
   for (auto& b : _impl->bodies) b->settingsDirty = true;
   _impl->dirty = true;
+}
+
+void PhysicsWorld::RequestSolverIterations(int iterations) {
+  if (iterations < 1 || iterations > 100) {
+    LogError("physics: rejected a request for {} solver iterations (1 to 100)", iterations);
+    return;
+  }
+  _requestedIterations = std::max(_requestedIterations, iterations);
 }
 
 void PhysicsWorld::SetLayers(CollisionLayers layers) {
@@ -1231,6 +1237,9 @@ void PhysicsWorld::OnPhysicsStep(float step) {
   impl.RecordStart();
   impl.ApplyMoves(step);
   impl.ApplyDrives(step);
+  _lastIterations = _requestedIterations > 0 ? _requestedIterations : kSolverIterations;
+  _requestedIterations = 0;
+  impl.sim->world.getSolverInfo().m_numIterations = _lastIterations;
   const auto start = std::chrono::steady_clock::now();
   impl.sim->world.stepSimulation(step, 0, step);
   _simulationSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
