@@ -231,6 +231,18 @@ struct PhysicsWorld::Impl {
   std::vector<ContactTracker::Found> begins;
   std::vector<ColliderRecord*> sweepHits;
   std::vector<std::pair<Handle<Component>, ContactHandler*>> handlers;
+  // Whether each component type met in a contact handles contacts: asked once per type.
+  std::vector<std::pair<const ComponentType*, bool>> handlerTypes;
+
+  bool IsContactHandlerType(Component& component) {
+    const ComponentType* type = &component.Type();
+    for (const auto& [known, handles] : handlerTypes) {
+      if (known == type) return handles;
+    }
+    const bool handles = dynamic_cast<ContactHandler*>(&component) != nullptr;
+    handlerTypes.emplace_back(type, handles);
+    return handles;
+  }
   float step = 0.02f;
 
   explicit Impl(PhysicsWorld& owner) : owner(owner) {}
@@ -1164,10 +1176,8 @@ void PhysicsWorld::Impl::Deliver() {
     handlers.clear();
     auto add = [this](const SceneObject& object) {
       for (const auto& component : object.Components()) {
-        if (auto* handler = dynamic_cast<ContactHandler*>(component.get());
-            handler != nullptr && component->IsActive()) {
-          handlers.emplace_back(Handle<Component>(component.get()), handler);
-        }
+        if (!component->IsActive() || !IsContactHandlerType(*component)) continue;
+        handlers.emplace_back(Handle<Component>(component.get()), dynamic_cast<ContactHandler*>(component.get()));
       }
     };
     add(self.GetSceneObject());
