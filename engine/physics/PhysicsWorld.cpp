@@ -197,6 +197,8 @@ struct Simulation {
       : poolSlots(static_cast<std::size_t>(PoolsFor(colliders).m_defaultMaxPersistentManifoldPoolSize)),
         configuration(PoolsFor(colliders)) {
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(filter);
+    // New pairs are found once per step for all moved bounds, not on each move.
+    broadphase.m_deferedcollide = true;
     world.setGravity(ToBt(gravity));
     // Static colliders update their bounds when they move, not every step.
     world.setForceUpdateAllAabbs(false);
