@@ -80,7 +80,7 @@ AudioSystem* AudioSystem::Current() {
 }
 
 void AudioSystem::Play(const std::shared_ptr<SoundClip>& clip, float volume) {
-  if (_muted || clip == nullptr || clip->Samples().empty()) return;
+  if (_muted || clip == nullptr || clip->SampleCount() == 0) return;
   _voices.push_back({clip, 0, std::clamp(volume, 0.0f, 1.0f)});
   ++_played;
 }
@@ -110,17 +110,23 @@ void AudioSystem::Mix(float* out, std::size_t count) {
     for (std::size_t i = 0; i < n; ++i) out[i] += samples[voice.position + i] * voice.volume;
     voice.position += n;
   }
-  std::erase_if(_voices, [](const Voice& v) { return v.position >= v.clip->Samples().size(); });
+  EndFinishedVoices();
   for (std::size_t i = 0; i < count; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+void AudioSystem::EndFinishedVoices() {
+  std::erase_if(_voices, [](const Voice& v) { return v.position >= v.clip->SampleCount(); });
 }
 
 void AudioSystem::OnFrameEnd() {
   if (_device == 0) {
     // No device: voices end after their length in real time, measured by frames.
+    // Nothing is mixed (so no clip is rendered): the voices only move on.
     if (!_voices.empty()) {
       const float step = Engine::Get().GetTime().unscaledDeltaTime;
-      std::vector<float> scratch(static_cast<std::size_t>(step * SoundClip::kSampleRate) + 1);
-      Mix(scratch.data(), scratch.size());
+      const auto count = static_cast<std::size_t>(step * SoundClip::kSampleRate) + 1;
+      for (Voice& voice : _voices) voice.position += std::min(count, voice.clip->SampleCount() - voice.position);
+      EndFinishedVoices();
     }
     return;
   }

@@ -40,6 +40,8 @@ class AudioSystem final : public Subsystem {
   static AudioSystem* Current();
 
  private:
+  void EndFinishedVoices();
+
   struct Voice {
     std::shared_ptr<SoundClip> clip;
     std::size_t position = 0;

@@ -28,20 +28,32 @@ void SoundLayer::Reflect(FieldBuilder<SoundLayer>& f) {
   f.Add("volume", &SoundLayer::volume);
 }
 
-std::shared_ptr<SoundClip> SoundClip::Synthesize(const std::vector<SoundLayer>& layers) {
+std::shared_ptr<SoundClip> SoundClip::Synthesize(std::vector<SoundLayer> layers) {
   float length = 0.0f;
   for (const SoundLayer& layer : layers) length = std::max(length, layer.start + std::max(layer.duration, 0.0f));
   auto clip = std::make_shared<SoundClip>();
-  clip->_samples.assign(static_cast<std::size_t>(std::ceil(length * kSampleRate)), 0.0f);
+  clip->_sampleCount = static_cast<std::size_t>(std::ceil(length * kSampleRate));
+  clip->_layers = std::move(layers);
+  return clip;
+}
+
+const std::vector<float>& SoundClip::Samples() const {
+  if (!_rendered) Render();
+  return _samples;
+}
+
+void SoundClip::Render() const {
+  _rendered = true;
+  _samples.assign(_sampleCount, 0.0f);
   std::uint32_t noise = 0x9e3779b9u;
-  for (const SoundLayer& layer : layers) {
+  for (const SoundLayer& layer : _layers) {
     if (!(layer.duration > 0.0f)) continue;
     const auto first = static_cast<std::size_t>(std::max(layer.start, 0.0f) * kSampleRate);
     const auto count = static_cast<std::size_t>(layer.duration * kSampleRate);
     const float from = std::max(layer.from, 1.0f);
     const float to = std::max(layer.to, 1.0f);
     double phase = 0.0;
-    for (std::size_t i = 0; i < count && first + i < clip->_samples.size(); ++i) {
+    for (std::size_t i = 0; i < count && first + i < _samples.size(); ++i) {
       const float t = static_cast<float>(i) / kSampleRate;
       const float progress = t / layer.duration;
       const float frequency = from * std::pow(to / from, progress);  // exponential sweep sounds even
@@ -64,11 +76,10 @@ std::shared_ptr<SoundClip> SoundClip::Synthesize(const std::vector<SoundLayer>& 
       if (layer.attack > 0.0f && t < layer.attack) envelope = t / layer.attack;
       const float untilEnd = layer.duration - t;
       if (layer.release > 0.0f && untilEnd < layer.release) envelope = std::min(envelope, untilEnd / layer.release);
-      clip->_samples[first + i] += value * envelope * std::clamp(layer.volume, 0.0f, 1.0f);
+      _samples[first + i] += value * envelope * std::clamp(layer.volume, 0.0f, 1.0f);
     }
   }
-  for (float& s : clip->_samples) s = std::clamp(s, -1.0f, 1.0f);
-  return clip;
+  for (float& s : _samples) s = std::clamp(s, -1.0f, 1.0f);
 }
 
 const AssetType& SoundClip::StaticAssetType() {
@@ -79,7 +90,7 @@ const AssetType& SoundClip::StaticAssetType() {
         SoundDescription description;
         if (Status s = detail::ReadRecord(description, json.Value(), assetPath); !s) return s.GetError();
         if (description.layers.empty()) return Error{assetPath, "/layers", "a sound needs at least one layer"};
-        return std::shared_ptr<Asset>(Synthesize(description.layers));
+        return std::shared_ptr<Asset>(Synthesize(std::move(description.layers)));
       }};
   return type;
 }

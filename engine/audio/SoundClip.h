@@ -39,15 +39,25 @@ class SoundClip final : public Asset {
 
   static const AssetType& StaticAssetType();
 
-  /// Renders the layers into a clip (deterministic: noise uses a fixed seed).
-  static std::shared_ptr<SoundClip> Synthesize(const std::vector<SoundLayer>& layers);
+  /// A clip of the layers (deterministic: noise uses a fixed seed). The samples are
+  /// rendered on first use, so a clip that is never heard (headless) costs nothing.
+  static std::shared_ptr<SoundClip> Synthesize(std::vector<SoundLayer> layers);
 
-  /// Samples in −1…1.
-  const std::vector<float>& Samples() const { return _samples; }
-  float Duration() const { return static_cast<float>(_samples.size()) / kSampleRate; }
+  /// Samples in −1…1 (rendered on the first call).
+  const std::vector<float>& Samples() const;
+  /// Number of samples, known without rendering them.
+  std::size_t SampleCount() const { return _sampleCount; }
+  float Duration() const { return static_cast<float>(_sampleCount) / kSampleRate; }
+  /// True once the samples have been rendered (a clip only played without a device never is).
+  bool IsRendered() const { return _rendered; }
 
  private:
-  std::vector<float> _samples;
+  void Render() const;
+
+  std::vector<SoundLayer> _layers;
+  std::size_t _sampleCount = 0;
+  mutable bool _rendered = false;
+  mutable std::vector<float> _samples;  // a cache of the layers
 };
 
 }  // namespace salto

@@ -26,6 +26,10 @@ namespace {
 // (0.3): the pin's share of each step's correction is pinWeight^6 (0.3 → 0.0007, 0.7 →
 // 0.12, 0.9 → 0.53), the muscles' drive strength muscleWeight^3 (0.3 → 0.027).
 constexpr float kPinExponent = 6.0f;
+/// From this pin weight on the limbs are held on their pose (0.7 still carries, 0.3
+/// lets go), and the physics step makes kHeldSolverIterations solver passes.
+constexpr float kHeldPinWeight = 0.5f;
+constexpr int kHeldSolverIterations = 10;
 constexpr float kMuscleExponent = 3.0f;
 // Limits on how hard a pin may pull beyond the target's own motion: a limb held far from
 // its target (a wall, a frozen pose on the floor) is pulled back at these speeds at most.
@@ -379,6 +383,12 @@ void ActiveRagdoll::OnPhysicsStep() {
   // Seconds from the snapshot to the end of this step: the physics clock trails the game
   // clock by what was left in the accumulator when the snapshot was taken.
   PredictTargets(static_cast<float>(_stepsSinceSnapshot) * dt - _snapshotLead);
+  // Limbs held on their pose (kinematic, or pinned hard enough to carry) keep their
+  // joints without the extra solver passes a ragdoll thrown free needs.
+  if (PhysicsWorld* world = PhysicsWorld::Find()) {
+    const bool held = _mode == RagdollMode::Kinematic || _pinWeight >= kHeldPinWeight;
+    world->RequestSolverIterations(held ? kHeldSolverIterations : PhysicsWorld::kSolverIterations);
+  }
   if (_place) {
     PlaceOnTargets(dt);
     _place = false;

@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -35,8 +36,8 @@ namespace {
 constexpr float kContactSlop = 0.005f;
 /// Joints whose two ends drift further apart than this are pulled together after the step.
 constexpr float kProjectionDistance = 0.01f;
-/// Solver passes per step; the ragdoll's joint chains need more than Bullet's default 10.
-constexpr int kSolverIterations = 20;
+/// The smallest pool of contact manifolds (and of pair algorithms) a simulation gets.
+constexpr std::size_t kMinPoolSlots = 64;
 
 int DepthOf(const SceneObject& object) {
   int depth = 0;
@@ -169,21 +170,39 @@ class CappedWorld final : public btDiscreteDynamicsWorld {
   }
 };
 
+/// Bullet's pools of contact manifolds and pair algorithms, sized for `colliders`: a slot
+/// per collider and one more for a neighbour it may touch (a level's bodies touch a few
+/// dozen pairs at a time). Pairs beyond a full pool are allocated one by one, so a
+/// small pool never changes a result. Bullet's own default (4,096 of each, 4.4 MB) is
+/// made for worlds a hundred times larger.
+btDefaultCollisionConstructionInfo PoolsFor(std::size_t colliders) {
+  btDefaultCollisionConstructionInfo info;
+  const int slots = static_cast<int>(std::clamp<std::size_t>(2 * colliders, kMinPoolSlots, 4096));
+  info.m_defaultMaxPersistentManifoldPoolSize = slots;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = slots;
+  return info;
+}
+
 /// The Bullet objects of one simulation. Made anew whenever the world is empty, so that
 /// every level starts from the same state (Bullet numbers its objects as they come).
 struct Simulation {
+  std::size_t poolSlots;
   btDefaultCollisionConfiguration configuration;
   btCollisionDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   CappedWorld world{&dispatcher, &broadphase, &solver, &configuration};
 
-  Simulation(btOverlapFilterCallback* filter, const Vec3& gravity) {
+  Simulation(btOverlapFilterCallback* filter, const Vec3& gravity, std::size_t colliders)
+      : poolSlots(static_cast<std::size_t>(PoolsFor(colliders).m_defaultMaxPersistentManifoldPoolSize)),
+        configuration(PoolsFor(colliders)) {
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(filter);
+    // New pairs are found once per step for all moved bounds, not on each move.
+    broadphase.m_deferedcollide = true;
     world.setGravity(ToBt(gravity));
     // Static colliders update their bounds when they move, not every step.
     world.setForceUpdateAllAabbs(false);
-    world.getSolverInfo().m_numIterations = kSolverIterations;
+    world.getSolverInfo().m_numIterations = PhysicsWorld::kSolverIterations;
     world.getDispatchInfo().m_useContinuous = true;
   }
 };
@@ -214,6 +233,18 @@ struct PhysicsWorld::Impl {
   std::vector<ContactTracker::Found> begins;
   std::vector<ColliderRecord*> sweepHits;
   std::vector<std::pair<Handle<Component>, ContactHandler*>> handlers;
+  // Whether each component type met in a contact handles contacts: asked once per type.
+  std::vector<std::pair<const ComponentType*, bool>> handlerTypes;
+
+  bool IsContactHandlerType(Component& component) {
+    const ComponentType* type = &component.Type();
+    for (const auto& [known, handles] : handlerTypes) {
+      if (known == type) return handles;
+    }
+    const bool handles = dynamic_cast<ContactHandler*>(&component) != nullptr;
+    handlerTypes.emplace_back(type, handles);
+    return handles;
+  }
   float step = 0.02f;
 
   explicit Impl(PhysicsWorld& owner) : owner(owner) {}
@@ -257,7 +288,7 @@ struct PhysicsWorld::Impl {
 // Life of the world
 
 PhysicsWorld::PhysicsWorld() : _impl(std::make_unique<Impl>(*this)) {
-  _impl->sim = std::make_unique<Simulation>(&_impl->filter, _gravity);
+  _impl->sim = std::make_unique<Simulation>(&_impl->filter, _gravity, 0);
 
   Result<std::shared_ptr<CollisionLayers>> loaded = AssetCache::Load<CollisionLayers>(CollisionLayers::kAssetPath);
   if (loaded) {
@@ -308,6 +339,14 @@ void PhysicsWorld::SetGravity(const Vec3& gravity) {
   _impl->sim->world.setGravity(ToBt(gravity));
   for (auto& b : _impl->bodies) b->settingsDirty = true;
   _impl->dirty = true;
+}
+
+void PhysicsWorld::RequestSolverIterations(int iterations) {
+  if (iterations < 1 || iterations > 100) {
+    LogError("physics: rejected a request for {} solver iterations (1 to 100)", iterations);
+    return;
+  }
+  _requestedIterations = std::max(_requestedIterations, iterations);
 }
 
 void PhysicsWorld::SetLayers(CollisionLayers layers) {
@@ -467,7 +506,9 @@ void PhysicsWorld::DeactivateJoint(Joint& joint) {
 
 void PhysicsWorld::Impl::ResetIfEmpty() {
   if (!used || !colliders.empty() || !bodies.empty() || !joints.empty()) return;
-  sim = std::make_unique<Simulation>(&filter, owner._gravity);
+  // The old simulation goes first: two alive at once would double the world's memory.
+  sim.reset();
+  sim = std::make_unique<Simulation>(&filter, owner._gravity, 0);
   retiredShapes.clear();
   retiredCompounds.clear();
   tracker.Clear();
@@ -527,6 +568,12 @@ void PhysicsWorld::Impl::RemoveFromWorld(ColliderRecord& c) {
 
 void PhysicsWorld::Impl::Flush() {
   if (!dirty) return;
+  // A simulation that has held nothing yet is made again with pools for the colliders
+  // now known (a level's are all created before its first step).
+  if (!used && sim->poolSlots < static_cast<std::size_t>(PoolsFor(known.size()).m_defaultMaxPersistentManifoldPoolSize)) {
+    sim.reset();
+    sim = std::make_unique<Simulation>(&filter, owner._gravity, known.size());
+  }
   const CollisionLayers& layers = owner._layers;
   if (assignDirty) AssignColliders();
 
@@ -1133,10 +1180,8 @@ void PhysicsWorld::Impl::Deliver() {
     handlers.clear();
     auto add = [this](const SceneObject& object) {
       for (const auto& component : object.Components()) {
-        if (auto* handler = dynamic_cast<ContactHandler*>(component.get());
-            handler != nullptr && component->IsActive()) {
-          handlers.emplace_back(Handle<Component>(component.get()), handler);
-        }
+        if (!component->IsActive() || !IsContactHandlerType(*component)) continue;
+        handlers.emplace_back(Handle<Component>(component.get()), dynamic_cast<ContactHandler*>(component.get()));
       }
     };
     add(self.GetSceneObject());
@@ -1229,7 +1274,12 @@ void PhysicsWorld::OnPhysicsStep(float step) {
   impl.RecordStart();
   impl.ApplyMoves(step);
   impl.ApplyDrives(step);
+  _lastIterations = _requestedIterations > 0 ? _requestedIterations : kSolverIterations;
+  _requestedIterations = 0;
+  impl.sim->world.getSolverInfo().m_numIterations = _lastIterations;
+  const auto start = std::chrono::steady_clock::now();
   impl.sim->world.stepSimulation(step, 0, step);
+  _simulationSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ++_stepCount;
   impl.ProjectJoints();
   impl.WriteBack();

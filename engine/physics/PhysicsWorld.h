@@ -75,8 +75,22 @@ class PhysicsWorld final : public Subsystem {
   /// step (its contacts start over).
   void SetLayers(CollisionLayers layers);
 
+  /// Solver passes per step unless a component asks for others (the ragdoll's joint
+  /// chains, thrown free, need more than Bullet's default of 10).
+  static constexpr int kSolverIterations = 20;
+  /// Asks for `iterations` solver passes in the coming step (1…100); of several asks the
+  /// largest holds. A component that drives every dynamic body it owns (a ragdoll whose
+  /// limbs are held on their pose) asks for fewer than kSolverIterations; without an
+  /// ask the step makes kSolverIterations passes.
+  void RequestSolverIterations(int iterations);
+  /// The solver passes of the last step.
+  int LastSolverIterations() const { return _lastIterations; }
+
   /// Number of steps simulated so far.
   std::uint64_t StepCount() const { return _stepCount; }
+  /// Seconds spent inside Bullet's own stepping so far (the simulation alone, without
+  /// the work around it that keeps the components in line); for benchmarks.
+  double SimulationSeconds() const { return _simulationSeconds; }
   /// True while contacts are being handed out.
   bool InContactDelivery() const { return _delivering; }
 
@@ -118,6 +132,9 @@ class PhysicsWorld final : public Subsystem {
   CollisionLayers _layers;
   Vec3 _gravity{0.0f, -9.81f, 0.0f};
   std::uint64_t _stepCount = 0;
+  int _requestedIterations = 0;  // 0: no ask this step
+  int _lastIterations = kSolverIterations;
+  double _simulationSeconds = 0.0;
   bool _delivering = false;
   std::vector<DebugContact> _debugContacts;
 };

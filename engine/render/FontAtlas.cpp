@@ -3,7 +3,7 @@
 #include <stb/stb_truetype.h>
 
 #include <fstream>
-#include <iterator>
+#include <optional>
 
 #include "engine/core/Log.h"
 
@@ -12,6 +12,8 @@ namespace {
 
 constexpr int kFirst = 32;
 constexpr int kCount = 224;  // 32…255
+/// A TrueType file's header: its version and the size of its table directory.
+constexpr std::size_t kFontHeaderBytes = 12;
 
 /// The next code point of UTF-8 text; malformed bytes read as '?'.
 std::uint32_t NextCodePoint(std::string_view text, std::size_t& i) {
@@ -38,6 +40,18 @@ std::uint32_t NextCodePoint(std::string_view text, std::size_t& i) {
   return cp;
 }
 
+/// The bytes of a font file; nothing when it cannot be opened.
+std::optional<std::vector<unsigned char>> ReadFontFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in) return std::nullopt;
+  const std::streamoff size = in.tellg();
+  if (size < 0) return std::nullopt;
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
+  return bytes;
+}
+
 }  // namespace
 
 const std::filesystem::path& FontAtlas::DefaultFontFile() {
@@ -46,45 +60,69 @@ const std::filesystem::path& FontAtlas::DefaultFontFile() {
 }
 
 Result<std::shared_ptr<FontAtlas>> FontAtlas::Load(const std::filesystem::path& file, float pixelHeight) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return Error{file.string(), "", "the font file cannot be opened"};
-  const std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::optional<std::vector<unsigned char>> read = ReadFontFile(file);
+  if (!read) return Error{file.string(), "", "the font file cannot be opened"};
+  const std::vector<unsigned char>& data = *read;
   stbtt_fontinfo info;
-  if (data.empty() || stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0)) == 0) {
+  // The font reader trusts the file's header: one too short to hold it, or of another
+  // kind, is refused before the reader walks its table directory.
+  const int offset = data.size() >= kFontHeaderBytes ? stbtt_GetFontOffsetForIndex(data.data(), 0) : -1;
+  if (offset < 0 || stbtt_InitFont(&info, data.data(), offset) == 0) {
     return Error{file.string(), "", "not a TrueType font"};
   }
   auto atlas = std::make_shared<FontAtlas>();
+  atlas->_file = file;
   atlas->_pixelHeight = pixelHeight;
   atlas->_atlasWidth = 1024;
   atlas->_atlasHeight = 512;
-  std::vector<unsigned char> coverage(static_cast<std::size_t>(atlas->_atlasWidth * atlas->_atlasHeight));
-  std::vector<stbtt_bakedchar> baked(kCount);
-  const int rows = stbtt_BakeFontBitmap(data.data(), 0, pixelHeight, coverage.data(), atlas->_atlasWidth,
-                                        atlas->_atlasHeight, kFirst, kCount, baked.data());
-  if (rows == 0) return Error{file.string(), "", "the font has no glyphs to bake"};
-  if (rows < 0) return Error{file.string(), "", "the glyphs do not fit the atlas"};
   int ascent = 0, descent = 0, gap = 0;
   stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
   const float scale = stbtt_ScaleForPixelHeight(&info, pixelHeight);
   atlas->_ascent = static_cast<float>(ascent) * scale;
   atlas->_lineHeight = static_cast<float>(ascent - descent + gap) * scale;
-  for (const stbtt_bakedchar& b : baked) {
-    atlas->_glyphs.push_back({static_cast<float>(b.x0), static_cast<float>(b.y0), static_cast<float>(b.x1),
-                              static_cast<float>(b.y1), b.xoff, b.yoff, b.xadvance});
-  }
-  // The texture's rows run from the bottom up; the baked bitmap's from the top down.
-  atlas->_texture = std::make_shared<Texture>(atlas->_atlasWidth, atlas->_atlasHeight, Color{1, 1, 1, 0});
-  auto& pixels = atlas->_texture->MutablePixels();
-  for (int y = 0; y < atlas->_atlasHeight; ++y) {
-    for (int x = 0; x < atlas->_atlasWidth; ++x) {
-      const std::size_t dst = (static_cast<std::size_t>(atlas->_atlasHeight - 1 - y) * atlas->_atlasWidth + x) * 4;
-      pixels[dst + 3] = coverage[static_cast<std::size_t>(y * atlas->_atlasWidth + x)];
-    }
-  }
-  atlas->_texture->SetSrgb(false);
-  atlas->_texture->SetWrap(TextureWrap::Clamp);
-  atlas->_texture->SetAssetPath("font:" + file.filename().string());
   return atlas;
+}
+
+void FontAtlas::Bake() const {
+  if (_baked) return;
+  _baked = true;
+  const std::optional<std::vector<unsigned char>> data = ReadFontFile(_file);
+  if (!data || data->empty()) {
+    LogError("text cannot be drawn: {}: the font file cannot be read any more", _file.string());
+    return;
+  }
+  const auto w = static_cast<std::size_t>(_atlasWidth), h = static_cast<std::size_t>(_atlasHeight);
+  std::vector<unsigned char> coverage(w * h);
+  std::vector<stbtt_bakedchar> baked(kCount);
+  const int rows = stbtt_BakeFontBitmap(data->data(), 0, _pixelHeight, coverage.data(), _atlasWidth, _atlasHeight,
+                                        kFirst, kCount, baked.data());
+  if (rows <= 0) {
+    LogError("text cannot be drawn: {}: {}", _file.string(),
+             rows == 0 ? "the font has no glyphs to bake" : "the glyphs do not fit the atlas");
+    return;
+  }
+  _glyphs.reserve(baked.size());
+  for (const stbtt_bakedchar& b : baked) {
+    _glyphs.push_back({static_cast<float>(b.x0), static_cast<float>(b.y0), static_cast<float>(b.x1),
+                       static_cast<float>(b.y1), b.xoff, b.yoff, b.xadvance});
+  }
+  // White with the coverage in alpha, in one pass; the texture's rows run from the
+  // bottom up, the baked bitmap's from the top down.
+  std::vector<std::uint8_t> pixels(w * h * 4, 255);
+  for (std::size_t y = 0; y < h; ++y) {
+    const unsigned char* from = coverage.data() + y * w;
+    std::uint8_t* to = pixels.data() + (h - 1 - y) * w * 4;
+    for (std::size_t x = 0; x < w; ++x) to[x * 4 + 3] = from[x];
+  }
+  _texture = std::make_shared<Texture>(_atlasWidth, _atlasHeight, std::move(pixels));
+  _texture->SetSrgb(false);
+  _texture->SetWrap(TextureWrap::Clamp);
+  _texture->SetAssetPath("font:" + _file.filename().string());
+}
+
+const std::shared_ptr<Texture>& FontAtlas::GetTexture() const {
+  Bake();
+  return _texture;
 }
 
 FontAtlas* FontAtlas::Default() {
@@ -103,7 +141,9 @@ FontAtlas* FontAtlas::Default() {
 }
 
 std::vector<GlyphQuad> FontAtlas::Layout(std::string_view text) const {
+  Bake();
   std::vector<GlyphQuad> quads;
+  if (_glyphs.empty()) return quads;
   float penX = 0.0f;
   int line = 0;
   const float w = static_cast<float>(_atlasWidth), h = static_cast<float>(_atlasHeight);
@@ -130,7 +170,9 @@ std::vector<GlyphQuad> FontAtlas::Layout(std::string_view text) const {
 }
 
 std::vector<float> FontAtlas::LineWidths(std::string_view text) const {
+  Bake();
   std::vector<float> widths{0.0f};
+  if (_glyphs.empty()) return widths;
   for (std::size_t i = 0; i < text.size();) {
     std::uint32_t cp = NextCodePoint(text, i);
     if (cp == '\n') {

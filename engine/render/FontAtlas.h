@@ -25,7 +25,10 @@ struct GlyphQuad {
 
 class FontAtlas {
  public:
-  /// Bakes a TrueType font file at `pixelHeight` (the height of a line of text).
+  /// Reads a TrueType font file for baking at `pixelHeight` (the height of a line of
+  /// text). The glyphs are baked on first use (a layout or the texture), so a run that
+  /// draws no text (headless) never pays for it; a font whose glyphs then do not bake is
+  /// reported once in the log and lays out as no text.
   static Result<std::shared_ptr<FontAtlas>> Load(const std::filesystem::path& file, float pixelHeight);
   /// DejaVu Sans from the system fonts at 48 px, baked on first use; nullptr (reported
   /// once in the log) when the font file is missing.
@@ -33,8 +36,9 @@ class FontAtlas {
   /// Where the default font is looked for.
   static const std::filesystem::path& DefaultFontFile();
 
-  /// The atlas: white with the glyphs' coverage in alpha (not sRGB).
-  const std::shared_ptr<Texture>& GetTexture() const { return _texture; }
+  /// The atlas: white with the glyphs' coverage in alpha (not sRGB); baked on first use
+  /// (nullptr if the glyphs do not bake).
+  const std::shared_ptr<Texture>& GetTexture() const;
   float PixelHeight() const { return _pixelHeight; }
   /// Distance from one baseline to the next, layout units.
   float LineHeight() const { return _lineHeight; }
@@ -50,8 +54,13 @@ class FontAtlas {
     float x0, y0, x1, y1;  // atlas pixels (rows from the top, as baked)
     float xoff, yoff, xadvance;
   };
-  std::shared_ptr<Texture> _texture;
-  std::vector<Baked> _glyphs;  // codes 32…255
+  /// Bakes the glyphs and fills the texture, once.
+  void Bake() const;
+
+  std::filesystem::path _file;
+  mutable bool _baked = false;
+  mutable std::shared_ptr<Texture> _texture;
+  mutable std::vector<Baked> _glyphs;  // codes 32…255; empty until baked (or when baking failed)
   float _pixelHeight = 48.0f;
   float _lineHeight = 48.0f;
   float _ascent = 38.0f;

@@ -18,6 +18,13 @@ Texture::Texture(int width, int height, Color fill) : _width(width), _height(hei
   FillRect(0, 0, width, height, fill);
 }
 
+Texture::Texture(int width, int height, std::vector<std::uint8_t> pixels)
+    : _width(width), _height(height), _pixels(std::move(pixels)) {
+  SALTO_ASSERT(width >= 1 && height >= 1, "a texture needs at least one pixel");
+  SALTO_ASSERT(_pixels.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4,
+               "a texture's pixels are 4 bytes each");
+}
+
 const AssetType& Texture::StaticAssetType() {
   static const AssetType type{
       "Texture", [](const std::filesystem::path& file, const std::string& assetPath) -> Result<std::shared_ptr<Asset>> {
@@ -85,9 +92,15 @@ void Texture::SetPixel(int x, int y, const Color& color) {
 void Texture::FillRect(int x, int y, int width, int height, const Color& color) {
   const int x0 = std::max(x, 0), y0 = std::max(y, 0);
   const int x1 = std::min(x + width, _width), y1 = std::min(y + height, _height);
+  if (x0 >= x1 || y0 >= y1) return;
+  // The colour's bytes once, then copied along each row.
+  const std::uint8_t bytes[4] = {ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a)};
   for (int py = y0; py < y1; ++py) {
-    for (int px = x0; px < x1; ++px) SetPixel(px, py, color);
+    auto row = _pixels.begin() + static_cast<std::ptrdiff_t>(
+                                     (static_cast<std::size_t>(py) * static_cast<std::size_t>(_width) + x0) * 4);
+    for (int px = x0; px < x1; ++px, row += 4) std::copy(bytes, bytes + 4, row);
   }
+  ++_version;
 }
 
 void Texture::FillCircle(float cx, float cy, float r, const Color& color) {

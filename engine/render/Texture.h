@@ -23,6 +23,8 @@ class Texture final : public Asset {
  public:
   /// A width×height texture filled with `fill`. Sizes must be at least 1.
   Texture(int width, int height, Color fill = Color::Clear());
+  /// A width×height texture of the given RGBA bytes (4 per pixel, row 0 at the bottom).
+  Texture(int width, int height, std::vector<std::uint8_t> pixels);
 
   /// Loads PNG (and other stb_image formats) files.
   static const AssetType& StaticAssetType();

@@ -36,7 +36,13 @@ Engine::~Engine() {
   }
   _routines.StopAll();
   _deferred.Clear();
-  while (!_subsystems.empty()) _subsystems.pop_back();
+  while (!_subsystems.empty()) {
+    // Out of the list and the cache before it goes, so no lookup finds it while it does.
+    std::unique_ptr<Subsystem> last = std::move(_subsystems.back());
+    _subsystems.pop_back();
+    _subsystemCache.clear();
+    last.reset();
+  }
   g_current = nullptr;
 }
 

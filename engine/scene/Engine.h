@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Random.h"
@@ -70,15 +71,23 @@ class Engine {
     auto subsystem = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *subsystem;
     _subsystems.push_back(std::move(subsystem));
+    _subsystemCache.clear();
     return ref;
   }
-  /// The first subsystem of type T, or nullptr.
+  /// The first subsystem of type T, or nullptr. Looked up once per type (components ask
+  /// every frame), then remembered until the subsystems change.
   template <typename T>
   T* GetSubsystem() const {
-    for (const auto& s : _subsystems) {
-      if (T* match = dynamic_cast<T*>(s.get())) return match;
+    const void* key = &kSubsystemKey<T>;
+    for (const auto& [k, found] : _subsystemCache) {
+      if (k == key) return static_cast<T*>(found);
     }
-    return nullptr;
+    T* match = nullptr;
+    for (const auto& s : _subsystems) {
+      if ((match = dynamic_cast<T*>(s.get())) != nullptr) break;
+    }
+    _subsystemCache.emplace_back(key, match);
+    return match;
   }
 
   // Scenes -------------------------------------------------------------------------------
@@ -167,6 +176,10 @@ class Engine {
   Random _random;
   DrawnPoses _drawnPoses;
   std::vector<std::unique_ptr<Subsystem>> _subsystems;
+  /// One address per subsystem type, the key of its entry in the cache.
+  template <typename T>
+  static constexpr char kSubsystemKey = 0;
+  mutable std::vector<std::pair<const void*, void*>> _subsystemCache;  // type key → subsystem (or nullptr)
   SceneSource* _sceneSource = nullptr;
 
   std::vector<std::unique_ptr<Scene>> _scenes;

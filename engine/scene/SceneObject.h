@@ -144,7 +144,11 @@ std::vector<T*> SceneObject::GetComponents() const {
   std::vector<T*> found;
   for (const auto& c : _components) {
     if (c->_pendingDestroy) continue;
-    if (T* match = dynamic_cast<T*>(c.get())) found.push_back(match);
+    if constexpr (std::is_base_of_v<Component, T> && std::is_final_v<T>) {
+      if (&c->Type() == &T::StaticType()) found.push_back(static_cast<T*>(c.get()));
+    } else {
+      if (T* match = dynamic_cast<T*>(c.get())) found.push_back(match);
+    }
   }
   return found;
 }

@@ -27,10 +27,19 @@ void Transform::SetLocalScale(const Vec3& scale) {
 }
 
 void Transform::MarkWorldDirty() {
-  // Walk the subtree: every descendant's world placement depends on this one.
+  // A dirty transform's subtree is dirty already (a transform is only brought up to date
+  // after its parent, and marking always takes the whole subtree), and its version has
+  // moved on since it was last read: a pose written joint by joint walks each subtree once.
+  if (_worldDirty) return;
   _worldDirty = true;
   ++_worldVersion;
   for (SceneObject* child : GetSceneObject().Children()) child->GetTransform().MarkWorldDirty();
+}
+
+std::uint64_t Transform::WorldVersion() const {
+  // Read up to date, so that the next change marks it (and its version moves) again.
+  UpdateWorld();
+  return _worldVersion;
 }
 
 void Transform::UpdateWorld() const {
@@ -45,6 +54,19 @@ void Transform::UpdateWorld() const {
     _worldRotation = _localRotation;
   }
   _worldDirty = false;
+  _inverseDirty = true;
+}
+
+const Mat4& Transform::WorldToLocal() const {
+  UpdateWorld();
+  if (_inverseDirty) {
+    // The matrix is affine: the inverse of its 3×3 part, and the translation undone.
+    const glm::mat3 linear = glm::inverse(glm::mat3(_localToWorld));
+    _worldToLocal = Mat4(linear);
+    _worldToLocal[3] = Vec4(-(linear * Vec3(_localToWorld[3])), 1.0f);
+    _inverseDirty = false;
+  }
+  return _worldToLocal;
 }
 
 const Mat4& Transform::LocalToWorld() const {
@@ -85,15 +107,20 @@ void Transform::SetRotation(const Quat& rotation) {
 }
 
 void Transform::SetPositionAndRotation(const Vec3& position, const Quat& rotation) {
-  SetRotation(rotation);
-  SetPosition(position);
+  // Both local values first, then one mark of the subtree.
+  if (const Transform* parent = Parent()) {
+    _localRotation = glm::normalize(glm::inverse(parent->Rotation()) * rotation);
+    _localPosition = parent->InverseTransformPoint(position);
+  } else {
+    _localRotation = glm::normalize(rotation);
+    _localPosition = position;
+  }
+  MarkWorldDirty();
 }
 
 Vec3 Transform::TransformPoint(const Vec3& local) const { return Vec3(LocalToWorld() * Vec4(local, 1.0f)); }
 
-Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
-  return Vec3(glm::inverse(LocalToWorld()) * Vec4(world, 1.0f));
-}
+Vec3 Transform::InverseTransformPoint(const Vec3& world) const { return Vec3(WorldToLocal() * Vec4(world, 1.0f)); }
 
 void Transform::RotateAround(const Vec3& point, const Vec3& axis, float degrees) {
   const Quat turn = math::AngleAxis(degrees, axis);

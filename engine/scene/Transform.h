@@ -43,6 +43,8 @@ class Transform final : public Component {
 
   /// Local-to-world matrix (translation · rotation · scale, parents applied).
   const Mat4& LocalToWorld() const;
+  /// Its inverse, kept until the world placement changes.
+  const Mat4& WorldToLocal() const;
   Vec3 TransformPoint(const Vec3& local) const;
   Vec3 InverseTransformPoint(const Vec3& world) const;
   Vec3 TransformDirection(const Vec3& local) const { return Rotation() * local; }
@@ -59,9 +61,10 @@ class Transform final : public Component {
   /// The parent's transform, or nullptr for a root.
   Transform* Parent() const;
 
-  /// Increases whenever the world placement of this transform may have changed (its
-  /// own or an ancestor's). Physics compares it to notice teleports.
-  std::uint64_t WorldVersion() const { return _worldVersion; }
+  /// Has increased since it was last read whenever the world placement of this
+  /// transform may have changed in between (its own or an ancestor's); several changes
+  /// between two reads may count once. Physics compares it to notice teleports.
+  std::uint64_t WorldVersion() const;
 
  private:
   friend class SceneObject;
@@ -75,7 +78,9 @@ class Transform final : public Component {
 
   mutable Mat4 _localToWorld{1.0f};
   mutable Quat _worldRotation = math::Identity();
+  mutable Mat4 _worldToLocal{1.0f};
   mutable bool _worldDirty = true;
+  mutable bool _inverseDirty = true;
   std::uint64_t _worldVersion = 1;
 };
 

@@ -49,8 +49,15 @@ TEST_F(AudioTest, VoicesEndAfterTheirLengthAndMutingSilences) {
   assets.Write("sounds/blip.json", R"({"layers": [{"wave": "square", "from": 880, "to": 440, "duration": 0.1}]})");
   audio.Play("sounds/blip.json");
   EXPECT_EQ(audio.ActiveVoices(), 1u);
-  RunFor(0.2);
+  RunFor(0.05);
+  EXPECT_EQ(audio.ActiveVoices(), 1u);
+  RunFor(0.15);
   EXPECT_EQ(audio.ActiveVoices(), 0u);
+  // Without a device nothing is heard, so the clip was never rendered.
+  const std::shared_ptr<SoundClip> blip = AssetCache::Load<SoundClip>("sounds/blip.json").Value();
+  EXPECT_FALSE(blip->IsRendered());
+  EXPECT_EQ(blip->Samples().size(), blip->SampleCount());
+  EXPECT_TRUE(blip->IsRendered());
   audio.SetMuted(true);
   audio.Play("sounds/blip.json");
   EXPECT_EQ(audio.PlayedCount(), 1u);

@@ -95,9 +95,41 @@ TEST_F(TransformTest, RotateAroundAPointTurnsPositionAndRotation) {
 }
 
 TEST_F(TransformTest, WorldVersionChangesWithAnAncestor) {
-  const auto before = child->GetTransform().WorldVersion();
+  Transform& t = child->GetTransform();
+  const auto before = t.WorldVersion();
   parent->GetTransform().SetLocalPosition(Vec3(0));
-  EXPECT_NE(child->GetTransform().WorldVersion(), before);
+  const auto moved = t.WorldVersion();
+  EXPECT_NE(moved, before);
+  // Every change between two reads shows at the next read, however many come, and
+  // wherever in the chain: the parent twice, then the child itself, then the parent.
+  parent->GetTransform().SetLocalPosition(Vec3(1, 0, 0));
+  parent->GetTransform().SetLocalPosition(Vec3(2, 0, 0));
+  const auto twice = t.WorldVersion();
+  EXPECT_NE(twice, moved);
+  t.SetPositionAndRotation(Vec3(4, 0, 0), math::Euler(0, 45, 0));
+  const auto own = t.WorldVersion();
+  EXPECT_NE(own, twice);
+  parent->GetTransform().SetLocalRotation(math::Identity());
+  EXPECT_NE(t.WorldVersion(), own);
+  EXPECT_EQ(t.WorldVersion(), t.WorldVersion());  // unchanged between two reads
+}
+
+TEST_F(TransformTest, TheInverseMatrixFollowsEveryChange) {
+  Transform& p = parent->GetTransform();
+  Transform& t = child->GetTransform();
+  p.SetLocalScale(Vec3(1, 2, 3));  // non-uniform under a turn: the matrix shears
+  t.SetLocalRotation(math::Euler(30, 0, 10));
+  const Vec3 world(3, -1, 2);
+  for (int change = 0; change < 3; ++change) {
+    SCOPED_TRACE(change);
+    EXPECT_TRUE(VecNear(t.TransformPoint(t.InverseTransformPoint(world)), world, 1e-4f));
+    EXPECT_TRUE(VecNear(Vec3(glm::inverse(t.LocalToWorld()) * Vec4(world, 1.0f)), t.InverseTransformPoint(world), 1e-4f));
+    // A child placed by a world pose lands there, under the changed parent.
+    t.SetPositionAndRotation(world, math::Euler(0, 0, 20));
+    EXPECT_TRUE(VecNear(t.Position(), world, 1e-4f));
+    EXPECT_TRUE(QuatNear(t.Rotation(), math::Euler(0, 0, 20)));
+    p.SetLocalRotation(math::Euler(10.0f * static_cast<float>(change), 20, 0));
+  }
 }
 
 TEST_F(TransformTest, MakingAnObjectItsOwnChildIsRefused) {

@@ -174,36 +174,37 @@ bool Autopilot::TapScreen() {
   return true;
 }
 
+/// An object's components do not change kind during a level, so each collider is looked
+/// at once (by its id, which is never reused).
+enum class VolumeKind : std::uint8_t { Other, Posture, Ring };
+
 namespace {
 
-/// The volumes whose entry depends on her posture: ramps, bars, pipes, slides and finish
-/// zones (rings are passed on the way and do not care).
-std::vector<DebugShape> PostureVolumes(PhysicsWorld& world) {
-  std::vector<DebugShape> volumes;
-  for (const DebugShape& shape : world.DebugShapes()) {
-    if (!shape.isTrigger || !shape.enabled) continue;
-    const Collider* collider = shape.collider.Get();
-    if (collider == nullptr) continue;
-    const SceneObject& object = collider->GetSceneObject();
-    if (object.GetComponent<game::TorusObstacle>() != nullptr) continue;
-    if (object.GetComponent<game::IObstacle>() == nullptr && object.GetComponent<game::IFinish>() == nullptr) continue;
-    volumes.push_back(shape);
+VolumeKind KindOf(const Collider& collider) {
+  const SceneObject& object = collider.GetSceneObject();
+  if (object.GetComponent<game::TorusObstacle>() != nullptr) return VolumeKind::Ring;
+  if (object.GetComponent<game::IObstacle>() != nullptr || object.GetComponent<game::IFinish>() != nullptr) {
+    return VolumeKind::Posture;
   }
-  return volumes;
+  return VolumeKind::Other;
 }
 
-/// The volumes of rings that have frames.
-std::vector<DebugShape> RingVolumes(PhysicsWorld& world) {
-  std::vector<DebugShape> rings;
-  for (const DebugShape& shape : world.DebugShapes()) {
+/// The enabled trigger volumes of one kind: ramps, bars, pipes, slides and finish zones,
+/// whose entry depends on her posture (rings are passed on the way and do not care); or
+/// the rings with frames.
+std::vector<DebugShape> Volumes(PhysicsWorld& world, VolumeKind wanted, VolumeKinds& kinds) {
+  std::vector<DebugShape> volumes;
+  for (DebugShape& shape : world.DebugShapes()) {
     if (!shape.isTrigger || !shape.enabled) continue;
     const Collider* collider = shape.collider.Get();
     if (collider == nullptr) continue;
-    if (const auto* torus = collider->GetSceneObject().GetComponent<game::TorusObstacle>(); torus != nullptr) {
-      rings.push_back(shape);
-    }
+    const ObjectId id = collider->Id();
+    const std::uint64_t key = (static_cast<std::uint64_t>(id.generation) << 32) | id.index;
+    auto [at, added] = kinds.try_emplace(key, VolumeKind::Other);
+    if (added) at->second = KindOf(*collider);
+    if (at->second == wanted) volumes.push_back(std::move(shape));
   }
-  return rings;
+  return volumes;
 }
 
 /// How near (metres) her capsule's centre may come to a ring's volume before she must be
@@ -290,7 +291,7 @@ std::optional<float> Autopilot::ArrivalSeconds(std::optional<TuckWindow>* tuck) 
   // within a body's half-width of a volume she is not already inside.
   const Vec3 centreOffset = player->GetTransform().Up() * 0.7f;
   constexpr float kMargin = 0.6f;
-  std::vector<DebugShape> volumes = PostureVolumes(*world);
+  std::vector<DebugShape> volumes = Volumes(*world, VolumeKind::Posture, _volumeKinds);
   // Not the element that launched this flight: she may have left its volume already with
   // her body turned so that the capsule's centre is not where an upright one would be.
   const SceneObject* launcher = nullptr;
@@ -304,7 +305,7 @@ std::optional<float> Autopilot::ArrivalSeconds(std::optional<TuckWindow>* tuck) 
   // frames in which she is near a ring's opening.
   std::vector<DebugShape> rings;
   const game::PlayerSettings* settings = Settings();
-  if (tuck != nullptr && settings != nullptr && settings->PlayGameMode() == 0) rings = RingVolumes(*world);
+  if (tuck != nullptr && settings != nullptr && settings->PlayGameMode() == 0) rings = Volumes(*world, VolumeKind::Ring, _volumeKinds);
   auto noteRing = [&](int frame, const Vec3& centre) {
     for (const DebugShape& ring : rings) {
       if (!Inside(ring, centre, kRingMargin)) continue;
@@ -418,6 +419,7 @@ InputSample Autopilot::Sample() {
   if (_tapCooldown > 0) --_tapCooldown;
   if (Scene* scene = Engine::Get().ActiveScene(); scene != nullptr && scene->Serial() != _sceneSerial) {
     _sceneSerial = scene->Serial();
+    _volumeKinds.clear();
     _tapCooldown = std::max(_tapCooldown, kMenuCooldownFrames);  // let the new scene settle first
   }
   if (_phase == Phase::Playing) {

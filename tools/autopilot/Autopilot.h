@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/input/Input.h"
@@ -22,6 +23,10 @@
 namespace salto::autopilot {
 
 enum class Mode { Play, Idle };
+
+/// What a trigger volume is to the planner (see Autopilot.cpp), by collider id.
+enum class VolumeKind : std::uint8_t;
+using VolumeKinds = std::unordered_map<std::uint64_t, VolumeKind>;
 
 /// The result of one level.
 struct LevelResult {
@@ -86,6 +91,8 @@ class Autopilot final : public InputSource {
   int _lastState = -1;
   double _barLaunchTime = -1.0;
   std::uint64_t _subscriptions[3] = {0, 0, 0};
+  /// What each trigger volume of the active scene seen so far is to the planner.
+  mutable VolumeKinds _volumeKinds;
 };
 
 }  // namespace salto::autopilot

@@ -31,6 +31,11 @@ TEST(SpinPlannerTest, PredictionFollowsTheSpinRules) {
   afterBar.lockLeft = 0.5f;
   SpinState afterSlide = Resting();
   afterSlide.currentFactor = 0.0f;
+  SpinState tucked = Resting();
+  tucked.currentFactor = 45.0f;
+  tucked.holding = true;
+  SpinState tuckedInLock = tucked;
+  tuckedInLock.lockLeft = 0.2f;
   const Case cases[] = {
       {"untouched: 200 °/s", Resting(), 60, 0, WrapDegrees(200.0f), 0.01f},
       // The press frame keeps the resting rate; the blend reaches 450 °/s within frames.
@@ -39,6 +44,10 @@ TEST(SpinPlannerTest, PredictionFollowsTheSpinRules) {
       {"after a slide, untouched: no spin", afterSlide, 60, 0, 0.0f, 0.0f},
       // The tap's frame already turns her at the resting rate (input comes before the steps).
       {"after a slide, a tap sets the resting rate", afterSlide, 60, 1, WrapDegrees(200.0f), 0.01f},
+      // Letting go takes in its own frame's steps: 200 °/s from the first frame on.
+      {"tucked, let go now", tucked, 60, 0, WrapDegrees(200.0f), 0.01f},
+      // A let-go in the lock is ignored, and nothing after it changes the rate.
+      {"tucked, let go in the lock", tuckedInLock, 60, 0, WrapDegrees(450.0f), 0.01f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -52,6 +61,25 @@ TEST(SpinPlannerTest, BestPlanLandsUprightWhenAHoldCanDoIt) {
   const SpinPlan plan = BestPlan(Resting(), 72);
   EXPECT_NEAR(plan.arrivalPitch, 0.0f, 5.0f);
   EXPECT_NEAR(plan.holdFrames * kDt, 0.48f, 0.05f);
+}
+
+TEST(SpinPlannerTest, BestPlanArrivesWhereThePredictionOfItsPlanSays) {
+  // The planner goes on from each shorter hold to the next instead of predicting each
+  // plan from the start; both must agree, through a lock and a tap delay alike.
+  SpinState locked = Resting();
+  locked.currentFactor = -6.25f;
+  locked.lockLeft = 0.5f;
+  SpinState delayed = Resting();
+  delayed.tapDelay = 0.1f;
+  delayed.holding = true;
+  delayed.heldFor = 0.05f;
+  for (const SpinState& state : {Resting(), locked, delayed}) {
+    for (int frames : {1, 18, 72, 150}) {
+      SCOPED_TRACE(frames);
+      const SpinPlan plan = BestPlan(state, frames);
+      EXPECT_NEAR(plan.arrivalPitch, PredictPitch(state, frames, plan.holdFrames, plan.startFrame), 0.01f);
+    }
+  }
 }
 
 TEST(SpinPlannerTest, BestPlanLeavesAGoodFlightAloneAndOtherwiseGetsAsCloseAsItCan) {
