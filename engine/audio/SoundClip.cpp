@@ -12,7 +12,7 @@ namespace {
 /// The file form of a clip: a list of layers.
 struct SoundDescription {
   std::vector<SoundLayer> layers;
-  static void Reflect(FieldBuilder<SoundDescription>& f) { f.Add("layers", &SoundDescription::layers); }
+  static void Reflect(FieldBuilder<SoundDescription>& f) { f.Add("layers", &SoundDescription::layers, MaxCount{32}); }
 };
 
 }  // namespace
@@ -21,10 +21,10 @@ void SoundLayer::Reflect(FieldBuilder<SoundLayer>& f) {
   f.Add("wave", &SoundLayer::wave);
   f.Add("from", &SoundLayer::from);
   f.Add("to", &SoundLayer::to);
-  f.Add("start", &SoundLayer::start);
-  f.Add("duration", &SoundLayer::duration);
-  f.Add("attack", &SoundLayer::attack);
-  f.Add("release", &SoundLayer::release);
+  f.Add("start", &SoundLayer::start, Range{0, kMaxSoundSeconds});
+  f.Add("duration", &SoundLayer::duration, Range{0, kMaxSoundSeconds});
+  f.Add("attack", &SoundLayer::attack, Range{0, kMaxSoundSeconds});
+  f.Add("release", &SoundLayer::release, Range{0, kMaxSoundSeconds});
   f.Add("volume", &SoundLayer::volume);
 }
 
