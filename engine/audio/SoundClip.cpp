@@ -71,15 +71,21 @@ std::shared_ptr<SoundClip> SoundClip::Synthesize(const std::vector<SoundLayer>& 
   return clip;
 }
 
+Result<std::shared_ptr<SoundClip>> SoundClip::FromDescription(const Json& json, const std::string& file) {
+  SoundDescription description;
+  if (Status s = detail::ReadRecord(description, json, file); !s) return s.GetError();
+  if (description.layers.empty()) return Error{file, "/layers", "a sound needs at least one layer"};
+  return Synthesize(description.layers);
+}
+
 const AssetType& SoundClip::StaticAssetType() {
   static const AssetType type{
       "SoundClip", [](const std::filesystem::path& file, const std::string& assetPath) -> Result<std::shared_ptr<Asset>> {
         Result<Json> json = ReadJsonFile(file, assetPath);
         if (!json) return json.GetError();
-        SoundDescription description;
-        if (Status s = detail::ReadRecord(description, json.Value(), assetPath); !s) return s.GetError();
-        if (description.layers.empty()) return Error{assetPath, "/layers", "a sound needs at least one layer"};
-        return std::shared_ptr<Asset>(Synthesize(description.layers));
+        Result<std::shared_ptr<SoundClip>> clip = FromDescription(json.Value(), assetPath);
+        if (!clip) return clip.GetError();
+        return std::shared_ptr<Asset>(std::move(clip).Value());
       }};
   return type;
 }

@@ -46,6 +46,8 @@ class SoundClip final : public Asset {
 
   /// Renders the layers into a clip (deterministic: noise uses a fixed seed).
   static std::shared_ptr<SoundClip> Synthesize(const std::vector<SoundLayer>& layers);
+  /// Reads a description ({"layers": [...]}) and renders it; `file` names it in errors.
+  static Result<std::shared_ptr<SoundClip>> FromDescription(const Json& description, const std::string& file);
 
   /// Samples in −1…1.
   const std::vector<float>& Samples() const { return _samples; }
