@@ -50,7 +50,7 @@ class FileBoundsTest : public test::GameFixture {
   }
 
   std::filesystem::path _shipped;
-  TempDir _assets{"salto-bounds"};
+  test::TempDir _assets{"salto-bounds"};
 };
 
 struct BoundCase {
