@@ -400,6 +400,12 @@ void Engine::ApplyLoadRequests() {
   FlushDestroyed();
 }
 
+void Engine::ReportUnplayableScene(const Scene& scene, const std::string& error) {
+  LogError("scene cannot be played: {}", error);
+  const SceneKey key = scene.BuildIndex() >= 0 ? SceneKey::ByIndex(scene.BuildIndex()) : SceneKey::ByName(scene.Name());
+  if (onLoadFailed) onLoadFailed(key, error);
+}
+
 Status Engine::ApplyLoad(const LoadRequest& request, Scene** loaded) {
   if (_sceneSource == nullptr) return Error{"", "", "no scene source is set: cannot load " + request.key.Describe()};
   Result<std::unique_ptr<Scene>> built = _sceneSource->BuildScene(request.key);

@@ -107,6 +107,9 @@ class Engine {
   /// scene asked for and the error; the loaded scenes stay as they were. The application
   /// decides what a player who waits for that scene sees next.
   std::function<void(const SceneKey& key, const std::string& error)> onLoadFailed;
+  /// For a scene that loaded but cannot be played (a component found a piece it needs
+  /// missing): logs the error and tells onLoadFailed, as a failed load does.
+  void ReportUnplayableScene(const Scene& scene, const std::string& error);
   /// The last scene loaded in single mode that loaded (nullopt before any).
   const std::optional<SceneKey>& LastSingleLoad() const { return _lastSingleLoad; }
 

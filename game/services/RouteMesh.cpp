@@ -104,6 +104,12 @@ void RouteMesh::OnCreate() {
       mesh = std::make_shared<Mesh>(EndRims());
       break;
   }
+  // A file may give the shape as a number that names no shape.
+  if (mesh == nullptr) {
+    LogError("RouteMesh on {}: _shape {} is no shape (Tube, Chute or Rims); nothing is drawn", GetSceneObject().Path(),
+             static_cast<int>(_shape));
+    return;
+  }
   mesh->SetName(GetSceneObject().Name() + " (route)");
   mesh->MarkChanged();
   filter->SetMesh(std::move(mesh));

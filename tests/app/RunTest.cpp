@@ -48,29 +48,40 @@ std::string LineStarting(const std::string& output, const std::string& prefix) {
 /// everything else with the shipped assets.
 class TestBuild {
  public:
-  /// `without`: a file of the shipped assets to leave out ("sounds/tap.json"), or "";
-  /// `level`: the build's one level.
-  explicit TestBuild(const std::string& without = "", const std::string& level = "scenes/tests/autopilot_probe.json") {
+  /// `without`: a file of the shipped assets to leave out ("sounds/tap.json") or, with a
+  /// `replacement`, to replace by that text; "" for none. `level`: the build's one level.
+  explicit TestBuild(const std::string& without = "", const std::string& level = "scenes/tests/autopilot_probe.json",
+                     const std::string& replacement = "") {
     const std::filesystem::path missing(without);
     for (const auto& entry : std::filesystem::directory_iterator(SALTO_SOURCE_ASSETS)) {
       const std::filesystem::path name = entry.path().filename();
       if (name == "build.json") continue;
       if (!without.empty() && name == *missing.begin()) {
-        // The folder of the missing file: its other files linked one by one.
-        std::filesystem::create_directory(_dir.Path() / name);
-        for (const auto& inner : std::filesystem::directory_iterator(entry.path())) {
-          if (inner.path().filename() == missing.filename()) continue;
-          std::filesystem::create_symlink(inner.path(), _dir.Path() / name / inner.path().filename());
-        }
+        LinkAllBut(entry.path(), _dir.Path() / name, missing.lexically_relative(name));
         continue;
       }
       std::filesystem::create_directory_symlink(entry.path(), _dir.Path() / name);
     }
     _dir.Write("build.json", R"({"scenes": ["scenes/boot.json", ")" + level + R"("]})");
+    if (!replacement.empty()) _dir.Write(without, replacement);
   }
   std::string Path() const { return _dir.Path().string(); }
 
  private:
+  /// Makes `to` a folder of links to everything in `from` except `left` (a path below it).
+  static void LinkAllBut(const std::filesystem::path& from, const std::filesystem::path& to,
+                         const std::filesystem::path& left) {
+    std::filesystem::create_directory(to);
+    for (const auto& inner : std::filesystem::directory_iterator(from)) {
+      const std::filesystem::path name = inner.path().filename();
+      if (name == *left.begin()) {
+        if (left.has_parent_path()) LinkAllBut(inner.path(), to / name, left.lexically_relative(name));
+        continue;
+      }
+      std::filesystem::create_symlink(inner.path(), to / name);
+    }
+  }
+
   TempDir _dir{"salto-build"};
 };
 
@@ -224,6 +235,15 @@ TEST(RunTest, ALevelThatCannotLoadEndsAHeadlessRunWithOneErrorAndAFailure) {
   EXPECT_EQ(errors, 1u) << run.output;
   EXPECT_NE(run.output.find("sounds/tap.json"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("cannot be loaded: the run ends"), std::string::npos) << run.output;
+}
+
+TEST(RunTest, ScreensWithoutTheirNavigatorEndAHeadlessRunWithAnErrorInsteadOfWaitingForEver) {
+  TestBuild build("prefabs/screens/screens.json", "scenes/level1.json", R"({"name": "Screens"})");
+  TempDir data("salto-screens");
+  const RunOutput run =
+      RunSalto("--assets " + build.Path() + " --data-dir " + data.Path().string() + " --autoplay --levels 1");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("holds no panel navigator (UI); no screen can open"), std::string::npos) << run.output;
 }
 
 }  // namespace
