@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench/FigureReporter.h"
+#include "bench/ProcessState.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/io/AssetCache.h"
@@ -64,6 +65,7 @@ std::map<int, double>& PerObject() {
 }
 
 void SceneLoadScale(benchmark::State& state) {
+  const ScopedProcessState keep;
   const int objects = static_cast<int>(state.range(0));
   const auto folder = std::filesystem::temp_directory_path() / "salto-bench-scale";
   const auto path = WriteScene(folder, objects);
@@ -104,6 +106,7 @@ void SceneLoadScale(benchmark::State& state) {
 /// One object holding `state.range(0)` box colliders in a row (a static track), a ball
 /// rolling over them; the time of one frame after the first.
 void CollidersOnOneObject(benchmark::State& state) {
+  const ScopedProcessState keep;
   const int colliders = static_cast<int>(state.range(0));
   Log::SetEchoToStderr(false);
   Engine engine;
