@@ -8,6 +8,9 @@
 
 namespace salto::app {
 
+/// Most levels one run may be asked to play (--levels); the frame cap of a run follows from it.
+inline constexpr int kMaxLevels = 1'000'000;
+
 struct RunOptions {
   bool headless = false;
   int frames = -1;          ///< frames to run; -1: until quit (headless: a default)
@@ -17,7 +20,7 @@ struct RunOptions {
   std::string assetsDir;    ///< empty: the assets folder the binary was built with
   std::string screenshot;   ///< empty: none; else the PNG file that receives the last frame
   std::string autoplay;     ///< empty: a person plays; "play": the autopilot; "idle": a player who never holds
-  int levels = -1;          ///< levels the autopilot plays before quitting; -1: each level of the build once
+  int levels = -1;          ///< levels the autopilot plays before quitting (1…kMaxLevels); -1: each level of the build once
   std::string record;       ///< empty: none; else the file that receives every frame's pointer input
   std::string replay;       ///< empty: none; else a recording whose input replaces the player's
   int gameMode = -1;        ///< -1: the tuning record's; 0: rings are obstacles; 1: rings are pickups

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "registration/Registration.h"
+#include "app/LoadRecovery.h"
 #include "app/RunOptions.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -140,6 +141,14 @@ void PrintRunEnd(const salto::Engine& engine, const InputChain& input) {
   }
 }
 
+/// Closes the recording (if any); a recording that could not be written whole fails the run.
+bool FinishRecording(InputChain& input) {
+  if (!input.recorder) return true;
+  const salto::Status closed = input.recorder->Close();
+  if (!closed) std::fprintf(stderr, "salto: %s\n", closed.GetError().ToString().c_str());
+  return closed.Ok();
+}
+
 /// The stored progress: what a restart of the process starts from, or, when the store
 /// could not write it, the values of this run and that they were not saved.
 void PrintProgress(const char* prefix) {
@@ -210,6 +219,7 @@ class WindowedRun final : public salto::platform::MainLoop {
     _engine->AddSubsystem<AudioSystem>(true);
     _engine->AddSubsystem<modules::saves::FrameSaves>();  // last: one save at the end of each frame
     game::SoundToggle::ApplyStoredSetting();
+    _recovery = std::make_unique<app::LoadRecovery>(*_engine, true);
 #ifdef __EMSCRIPTEN__
     // The store's file lives in the page's memory; each completed save is copied to the
     // browser's storage (one IndexedDB transaction), so a closed tab keeps the last one.
@@ -276,6 +286,8 @@ class WindowedRun final : public salto::platform::MainLoop {
     PrintRunEnd(*_engine, *_input);
     PrintProgress("");
     int status = 0;
+    if (_input && !FinishRecording(*_input)) status = 1;
+    if (_recovery && _recovery->Failed()) status = 1;
     if (_screenshot) {
       if (!_renderer->ScreenshotTaken() || !_renderer->ScreenshotStatus()) {
         std::fprintf(stderr, "salto: no screenshot was written to %s\n", _options.screenshot.c_str());
@@ -285,7 +297,8 @@ class WindowedRun final : public salto::platform::MainLoop {
       }
     }
     std::fflush(stdout);
-    // The engine draws through the window's context: it goes first.
+    // The engine draws through the window's context: it goes first (after what watches it).
+    _recovery.reset();
     _engine.reset();
     _window.reset();
     PreferenceStore::ResetDefault();
@@ -318,6 +331,7 @@ class WindowedRun final : public salto::platform::MainLoop {
   salto::app::RunOptions _options;
   std::optional<InputChain> _input;
   std::unique_ptr<salto::Engine> _engine;
+  std::unique_ptr<salto::app::LoadRecovery> _recovery;
   salto::Input* _inputSystem = nullptr;
   salto::RenderSystem* _renderer = nullptr;
   salto::FrameClock _clock;
@@ -345,11 +359,12 @@ int RunHeadless(salto::FileSceneSource& source, const salto::app::RunOptions& op
   engine.AddSubsystem<AudioSystem>(false);
   engine.AddSubsystem<modules::saves::FrameSaves>();  // last: one save at the end of each frame
   PrintProgress("stored ");
+  app::LoadRecovery recovery(engine, false);
   if (!LoadFirstScene(engine, options)) return 1;
   long long frames = options.frames >= 0 ? options.frames : 180;
   if (options.frames < 0 && input->replay) frames = input->replay->TotalFrames();
   // The autopilot quits when its levels are done; the cap only stops a run that cannot end.
-  if (options.frames < 0 && input->pilot) frames = static_cast<long long>((levels + 1) * 240.0 / step);
+  if (options.frames < 0 && input->pilot) frames = static_cast<long long>((levels + 1.0) * 240.0 / step);
   const auto loopStart = std::chrono::steady_clock::now();
   for (long long i = 0; i < frames && !Application::QuitRequested(); ++i) engine.RunFrame(step);
   const double loopMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loopStart).count();
@@ -358,7 +373,7 @@ int RunHeadless(salto::FileSceneSource& source, const salto::app::RunOptions& op
               engine.GetTime().gameTime, loopMs);
   PrintRunEnd(engine, *input);
   PrintProgress("");
-  return 0;
+  return FinishRecording(*input) && !recovery.Failed() ? 0 : 1;
 }
 
 }  // namespace

@@ -15,10 +15,15 @@
 #include <variant>
 #include <vector>
 
+#include "engine/audio/SoundClip.h"
 #include "engine/core/Log.h"
+#include "engine/io/JsonText.h"
 #include "engine/io/SceneBuilder.h"
 #include "engine/io/SceneParser.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshBuilder.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/scene/Engine.h"
 #include "modules/saves/DoubleText.h"
 #include "modules/saves/PrefsIntArray.h"
@@ -144,6 +149,58 @@ void SceneLoader(const std::uint8_t* data, std::size_t size) {
   Engine engine;
   engine.AttachScene(std::move(scene).Value(), LoadMode::Single);
   engine.RunFrames(2, 1.0f / 60.0f);
+}
+
+namespace {
+
+void CheckMesh(const Mesh& mesh) {
+  Check(mesh.indices.size() % 3 == 0, "a mesh whose indices are not whole triangles");
+  for (const std::uint32_t index : mesh.indices) Check(index < mesh.positions.size(), "a mesh index outside the mesh");
+  Check(mesh.positions.size() <= 4u * (1u << 20), "a mesh far beyond the vertex budget of a description");
+}
+
+}  // namespace
+
+void MeshDescription(const std::uint8_t* data, std::size_t size) {
+  InitOnce();
+  Result<Json> json = ParseJson(Text(data, size), "<fuzz mesh>");
+  if (!json) return;
+  Result<Mesh> mesh = MeshBuilder::FromDescription(json.Value(), "<fuzz mesh>");
+  if (mesh) CheckMesh(mesh.Value());
+}
+
+void SoundDescription(const std::uint8_t* data, std::size_t size) {
+  InitOnce();
+  Result<Json> json = ParseJson(Text(data, size), "<fuzz sound>");
+  if (!json) return;
+  Result<std::shared_ptr<SoundClip>> clip = SoundClip::FromDescription(json.Value(), "<fuzz sound>");
+  if (!clip) return;
+  // Each layer starts and lasts at most kMaxSoundSeconds.
+  Check(clip.Value()->Duration() <= 2.0 * kMaxSoundSeconds + 0.001, "a clip longer than its bounded layers");
+  for (const float sample : clip.Value()->Samples()) Check(sample >= -1.0f && sample <= 1.0f, "a sample beyond -1...1");
+}
+
+void PipeDescription(const std::uint8_t* data, std::size_t size) {
+  InitOnce();
+  Result<Json> fields = ParseJson(Text(data, size), "<fuzz pipe>");
+  if (!fields || !fields.Value().is_object()) return;
+  Json scene = Json::parse(R"({"objects": [{"name": "Pipe", "children": [
+      {"name": "P0", "position": [0, 0, 0]}, {"name": "P1", "position": [0, 0.5, 4]},
+      {"name": "P2", "position": [1.5, 1.5, 8]}, {"name": "P3", "position": [3, 1.5, 12]}]}]})");
+  Json route = fields.Value();
+  if (!route.contains("_points")) route["_points"] = Json::array({"P0", "P1", "P2", "P3"});
+  scene["objects"][0]["components"] = Json::array({{{"MeshFilter", Json::object()}}, {{"RouteMesh", route}}});
+  Result<SceneDefinition> definition = SceneParser::ParseScene(scene.dump(), "<fuzz pipe>", "fuzz");
+  if (!definition) return;
+  Result<std::unique_ptr<Scene>> built = SceneBuilder::BuildScene(definition.Value(), -1);
+  if (!built) return;
+  Engine engine;
+  Scene* attached = engine.AttachScene(std::move(built).Value(), LoadMode::Single);
+  for (SceneObject* root : attached->Roots()) {
+    if (const MeshFilter* filter = root->GetComponent<MeshFilter>(); filter != nullptr && filter->GetMesh()) {
+      CheckMesh(*filter->GetMesh());
+    }
+  }
 }
 
 void IntArrayJson(const std::uint8_t* data, std::size_t size) {

@@ -24,6 +24,20 @@ void DoubleText(const std::uint8_t* data, std::size_t size);
 /// a record that parses writes JSON that parses to the same record.
 void SavedRecord(const std::uint8_t* data, std::size_t size);
 
+/// The text of a mesh description (assets/meshes/*.json): parsed and built; a mesh that
+/// builds has whole triangles whose indices lie inside it, and no more vertices than a
+/// description may ask for.
+void MeshDescription(const std::uint8_t* data, std::size_t size);
+
+/// The text of a sound description (assets/sounds/*.json): parsed and rendered; a clip
+/// lasts no longer than its bounded layers allow and its samples lie in -1…1.
+void SoundDescription(const std::uint8_t* data, std::size_t size);
+
+/// The fields of a pipe's RouteMesh ({"_shape": "Tube", "_sides": 24, ...}) on an object
+/// with four route points: built and attached, so the tube or chute is made; a mesh that
+/// is made has whole triangles inside it.
+void PipeDescription(const std::uint8_t* data, std::size_t size);
+
 /// The bytes of a preference store file: opened as the game opens its store at start
 /// (a bad file is set aside), every value read, one value saved, closed; a store that
 /// opened holds after a reopen exactly what it held.

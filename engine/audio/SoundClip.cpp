@@ -12,7 +12,7 @@ namespace {
 /// The file form of a clip: a list of layers.
 struct SoundDescription {
   std::vector<SoundLayer> layers;
-  static void Reflect(FieldBuilder<SoundDescription>& f) { f.Add("layers", &SoundDescription::layers); }
+  static void Reflect(FieldBuilder<SoundDescription>& f) { f.Add("layers", &SoundDescription::layers, MaxCount{32}); }
 };
 
 }  // namespace
@@ -21,10 +21,10 @@ void SoundLayer::Reflect(FieldBuilder<SoundLayer>& f) {
   f.Add("wave", &SoundLayer::wave);
   f.Add("from", &SoundLayer::from);
   f.Add("to", &SoundLayer::to);
-  f.Add("start", &SoundLayer::start);
-  f.Add("duration", &SoundLayer::duration);
-  f.Add("attack", &SoundLayer::attack);
-  f.Add("release", &SoundLayer::release);
+  f.Add("start", &SoundLayer::start, Range{0, kMaxSoundSeconds});
+  f.Add("duration", &SoundLayer::duration, Range{0, kMaxSoundSeconds});
+  f.Add("attack", &SoundLayer::attack, Range{0, kMaxSoundSeconds});
+  f.Add("release", &SoundLayer::release, Range{0, kMaxSoundSeconds});
   f.Add("volume", &SoundLayer::volume);
 }
 
@@ -82,15 +82,21 @@ void SoundClip::Render() const {
   for (float& s : _samples) s = std::clamp(s, -1.0f, 1.0f);
 }
 
+Result<std::shared_ptr<SoundClip>> SoundClip::FromDescription(const Json& json, const std::string& file) {
+  SoundDescription description;
+  if (Status s = detail::ReadRecord(description, json, file); !s) return s.GetError();
+  if (description.layers.empty()) return Error{file, "/layers", "a sound needs at least one layer"};
+  return Synthesize(std::move(description.layers));
+}
+
 const AssetType& SoundClip::StaticAssetType() {
   static const AssetType type{
       "SoundClip", [](const std::filesystem::path& file, const std::string& assetPath) -> Result<std::shared_ptr<Asset>> {
         Result<Json> json = ReadJsonFile(file, assetPath);
         if (!json) return json.GetError();
-        SoundDescription description;
-        if (Status s = detail::ReadRecord(description, json.Value(), assetPath); !s) return s.GetError();
-        if (description.layers.empty()) return Error{assetPath, "/layers", "a sound needs at least one layer"};
-        return std::shared_ptr<Asset>(Synthesize(std::move(description.layers)));
+        Result<std::shared_ptr<SoundClip>> clip = FromDescription(json.Value(), assetPath);
+        if (!clip) return clip.GetError();
+        return std::shared_ptr<Asset>(std::move(clip).Value());
       }};
   return type;
 }

@@ -6,7 +6,9 @@
 //                "attack": 0.005, "release": 0.08, "volume": 0.6}]}
 //
 // wave: sine, square, triangle, saw or noise; from/to: frequency in Hz, swept
-// exponentially over the layer; attack/release: linear fades in seconds.
+// exponentially over the layer; attack/release: linear fades in seconds. Times lie in
+// 0…kMaxSoundSeconds and a sound has at most 32 layers: a description asking for more is
+// an error naming the file and the place, not a clip that fills the memory.
 
 #include <cstdint>
 #include <memory>
@@ -17,6 +19,9 @@
 #include "engine/scene/Fields.h"
 
 namespace salto {
+
+/// Longest start, duration, attack or release of a layer, in seconds.
+inline constexpr double kMaxSoundSeconds = 10.0;
 
 /// One layer of a synthesised sound.
 struct SoundLayer {
@@ -42,6 +47,8 @@ class SoundClip final : public Asset {
   /// A clip of the layers (deterministic: noise uses a fixed seed). The samples are
   /// rendered on first use, so a clip that is never heard (headless) costs nothing.
   static std::shared_ptr<SoundClip> Synthesize(std::vector<SoundLayer> layers);
+  /// Reads a description ({"layers": [...]}); `file` names it in errors.
+  static Result<std::shared_ptr<SoundClip>> FromDescription(const Json& description, const std::string& file);
 
   /// Samples in −1…1 (rendered on the first call).
   const std::vector<float>& Samples() const;

@@ -78,7 +78,7 @@ void RagdollMuscle::Reflect(FieldBuilder<RagdollMuscle>& f) {
 
 void ActiveRagdoll::Reflect(FieldBuilder<Component>& f) {
   f.Add("_targetRoot", &ActiveRagdoll::_targetRoot);
-  f.Add("_muscles", &ActiveRagdoll::_muscles);
+  f.Add("_muscles", &ActiveRagdoll::_muscles, MaxCount{64});
   f.Add("_mode", &ActiveRagdoll::_mode);
   f.Add("_mappingWeight", &ActiveRagdoll::_mappingWeight);
   f.Add("_pinWeight", &ActiveRagdoll::_pinWeight);

@@ -48,8 +48,15 @@ class PartReader {
     const Json* v = Member(key);
     if (v == nullptr) return {};
     if (!v->is_number_integer()) return Fail(key, "expected an integer, got " + detail::DescribeJson(*v));
-    out = v->get<int>();
-    if (out < minimum) return Fail(key, fmt::format("must be at least {}", minimum));
+    // Every whole number of a part (sides, segments, rings) multiplies the vertices.
+    constexpr std::int64_t kMaximum = 256;
+    const auto value = v->is_number_unsigned() && v->get<std::uint64_t>() > static_cast<std::uint64_t>(kMaximum)
+                           ? kMaximum + 1
+                           : v->get<std::int64_t>();
+    if (value < minimum || value > kMaximum) {
+      return Fail(key, fmt::format("expected a whole number from {} to {}, got {}", minimum, kMaximum, v->dump()));
+    }
+    out = static_cast<int>(value);
     return {};
   }
   Status Flag(const std::string& key, bool& out) {

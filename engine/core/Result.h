@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "engine/core/Assert.h"
+#include "engine/core/Text.h"
 
 namespace salto {
 
@@ -72,7 +73,8 @@ class [[nodiscard]] Status {
 inline std::string Error::ToString() const {
   std::string text;
   if (!file.empty()) text += file + ": ";
-  if (!place.empty()) text += "at " + place + ": ";
+  // A place is built from the file's own keys, which may be of any length.
+  if (!place.empty()) text += "at " + Excerpt(place, 4 * kMaxQuotedBytes) + ": ";
   text += message;
   return text;
 }

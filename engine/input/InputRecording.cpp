@@ -5,6 +5,8 @@
 #include <charconv>
 #include <sstream>
 
+#include "engine/core/Text.h"
+
 namespace salto {
 namespace {
 
@@ -33,26 +35,35 @@ Result<std::unique_ptr<InputRecorder>> InputRecorder::Open(const std::filesystem
   std::ofstream out(file, std::ios::trunc);
   if (!out) return Error{file.string(), "", "cannot open the file for writing"};
   out << "salto-input 1\n" << fmt::format("frame-step {:.9g}\n", frameStep);
-  return std::unique_ptr<InputRecorder>(new InputRecorder(std::move(out), inner));
+  return std::unique_ptr<InputRecorder>(new InputRecorder(std::move(out), inner, file));
 }
 
-InputRecorder::InputRecorder(std::ofstream out, InputSource* inner) : _out(std::move(out)), _inner(inner) {}
+InputRecorder::InputRecorder(std::ofstream out, InputSource* inner, std::filesystem::path file)
+    : _out(std::move(out)), _file(std::move(file)), _inner(inner) {}
 
-InputRecorder::~InputRecorder() { Close(); }
+InputRecorder::~InputRecorder() { static_cast<void>(Close()); }
 
-void InputRecorder::Close() {
-  if (_closed) return;
+Status InputRecorder::Close() {
+  if (_closed) return Flush();
   _closed = true;
   _out << "end " << _frame << '\n';
-  Flush();
+  Status flushed = Flush();
+  _out.close();
+  if (flushed && _out.fail()) return Error{_file.string(), "", "the recording could not be written (is the disk full?)"};
+  return flushed;
 }
 
-void InputRecorder::Flush() { _out.flush(); }
+Status InputRecorder::Flush() {
+  _out.flush();
+  if (!_out) return Error{_file.string(), "", "the recording could not be written (is the disk full?)"};
+  return {};
+}
 
 InputSample InputRecorder::Sample() {
   const InputSample sample = _inner != nullptr ? _inner->Sample() : InputSample{};
   ++_frame;
-  if (!_hasPrevious || !SameHeldState(sample, _previous) || HasEdges(sample)) {
+  if (!_hasPrevious || !SameHeldState(sample, _previous) || HasEdges(sample) || _frame - _lastWritten >= kMaxFrameGap) {
+    _lastWritten = _frame;
     _out << fmt::format("{} {} {} {} {:.9g} {:.9g} {:x} {:x}\n", _frame, sample.pointerHeld ? 1 : 0,
                         sample.pointerPressed ? 1 : 0, sample.pointerReleased ? 1 : 0, sample.pointerPosition.x,
                         sample.pointerPosition.y, PackKeys(sample.keysHeld), PackKeys(sample.keysPressed));
@@ -63,17 +74,23 @@ InputSample InputRecorder::Sample() {
 }
 
 Result<std::unique_ptr<InputReplay>> InputReplay::Open(const std::filesystem::path& file) {
-  std::ifstream in(file);
+  if (const std::optional<std::string> why = NotARegularFile(file)) return Error{file.string(), "", "the recording " + *why};
+  std::ifstream in(file, std::ios::binary);
   if (!in) return Error{file.string(), "", "cannot open the recording"};
   auto replay = std::unique_ptr<InputReplay>(new InputReplay());
   std::string line;
   int number = 0;
   auto fail = [&](const std::string& message) { return Error{file.string(), fmt::format("line {}", number), message}; };
-  std::getline(in, line);
-  ++number;
+  // A recording copied through another system may end its lines in CRLF.
+  auto next = [&] {
+    if (!std::getline(in, line)) return false;
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+  };
+  next();
   if (line != "salto-input 1") return fail("expected the header \"salto-input 1\"");
-  std::getline(in, line);
-  ++number;
+  next();
   {
     std::istringstream header(line);
     std::string word;
@@ -81,13 +98,22 @@ Result<std::unique_ptr<InputReplay>> InputReplay::Open(const std::filesystem::pa
     if (word != "frame-step" || !header || !(replay->_frameStep > 0.0f)) return fail("expected \"frame-step <seconds>\"");
   }
   std::int64_t lastFrame = 0;
-  while (std::getline(in, line)) {
-    ++number;
+  bool ended = false;
+  while (next()) {
     if (line.empty()) continue;
+    if (ended) return fail("text after the \"end\" line");
     if (line.rfind("end ", 0) == 0) {
       std::istringstream trailer(line.substr(4));
       trailer >> replay->_totalFrames;
-      if (!trailer || replay->_totalFrames < lastFrame) return fail("expected \"end <frames>\" after the last frame");
+      if (!trailer || !(trailer >> std::ws).eof() || replay->_totalFrames < lastFrame) {
+        return fail("expected \"end <frames>\" after the last frame");
+      }
+      if (replay->_totalFrames - lastFrame > kMaxFrameGap) {
+        return fail(fmt::format("the recording ends at frame {}, {} frames after its last input at frame {}; a "
+                                "recording holds a line at least every {} frames",
+                                replay->_totalFrames, replay->_totalFrames - lastFrame, lastFrame, kMaxFrameGap));
+      }
+      ended = true;
       continue;
     }
     std::istringstream fields(line);
@@ -98,6 +124,11 @@ Result<std::unique_ptr<InputReplay>> InputReplay::Open(const std::filesystem::pa
         entry.sample.pointerPosition.y >> keysHeld >> keysPressed;
     if (!fields) return fail("expected \"<frame> <held> <pressed> <released> <x> <y> <keys> <keys pressed>\"");
     if (entry.frame <= lastFrame) return fail("frames must increase");
+    if (entry.frame - lastFrame > kMaxFrameGap) {
+      return fail(fmt::format("frame {} comes {} frames after the line before; a recording holds a line at least every "
+                              "{} frames",
+                              entry.frame, entry.frame - lastFrame, kMaxFrameGap));
+    }
     auto hex = [](const std::string& text, std::uint32_t& out) {
       const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out, 16);
       return error == std::errc() && end == text.data() + text.size();
@@ -111,6 +142,10 @@ Result<std::unique_ptr<InputReplay>> InputReplay::Open(const std::filesystem::pa
     UnpackKeys(pressedBits, entry.sample.keysPressed);
     lastFrame = entry.frame;
     replay->_lines.push_back(entry);
+  }
+  if (!ended) {
+    return Error{file.string(), fmt::format("line {}", number + 1),
+                 "the recording is cut: it has no \"end <frames>\" line after its last frame"};
   }
   return replay;
 }

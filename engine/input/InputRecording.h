@@ -9,7 +9,11 @@
 //   <frame> <held 0|1> <pressed 0|1> <released 0|1> <x> <y> <keys held, hex> <keys pressed, hex>
 //   end <frames>                      (written when the recording is closed)
 // Frames count from 1 (the first sampled frame). A frame without a line repeats the
-// previous frame's held state and position, with no press, release or key press.
+// previous frame's held state and position, with no press, release or key press. A line
+// is written at least every kMaxFrameGap frames even when nothing changed, so a reader
+// can tell a recording's frame count from what it holds: a gap wider than that (an
+// `end` far beyond the last input) is an error, and so is a file without its `end` line
+// (a cut recording). Lines may end in CRLF.
 // Floats are written with 9 significant digits, which read back bit for bit.
 
 #include <cstdint>
@@ -24,6 +28,9 @@
 
 namespace salto {
 
+/// Most frames between two lines of a recording (and between the last line and `end`).
+inline constexpr std::int64_t kMaxFrameGap = 3600;
+
 /// Passes another source's samples through and writes each frame's to a file.
 class InputRecorder final : public InputSource {
  public:
@@ -31,16 +38,20 @@ class InputRecorder final : public InputSource {
   static Result<std::unique_ptr<InputRecorder>> Open(const std::filesystem::path& file, InputSource* inner,
                                                      float frameStep);
   InputSample Sample() override;
-  /// Writes what is buffered; also done by the destructor.
-  void Flush();
-  /// Writes the closing line with the number of frames recorded; the destructor does it too.
-  void Close();
+  /// Writes what is buffered; also done by the destructor. Fails once any write failed.
+  Status Flush();
+  /// Writes the closing line with the number of frames recorded; the destructor does it
+  /// too. An error when any line could not be written (a full disk): the file is not a
+  /// whole recording.
+  Status Close();
   ~InputRecorder() override;
 
  private:
-  InputRecorder(std::ofstream out, InputSource* inner);
+  InputRecorder(std::ofstream out, InputSource* inner, std::filesystem::path file);
 
   std::ofstream _out;
+  std::filesystem::path _file;
+  std::int64_t _lastWritten = 0;
   InputSource* _inner;
   std::int64_t _frame = 0;
   InputSample _previous;
@@ -51,15 +62,16 @@ class InputRecorder final : public InputSource {
 /// Plays a recorded file back, one sample per frame.
 class InputReplay final : public InputSource {
  public:
-  /// Reads the whole file; a bad file gives an error naming the file and line.
+  /// Reads the whole file (a regular file only: a pipe or device could block for ever);
+  /// a bad file gives an error naming the file and line.
   static Result<std::unique_ptr<InputReplay>> Open(const std::filesystem::path& file);
   InputSample Sample() override;
   /// The frame step the recording was made with (replays must use it).
   float FrameStep() const { return _frameStep; }
   /// The last frame that has a line in the file.
   std::int64_t LastFrame() const { return _lines.empty() ? 0 : _lines.back().frame; }
-  /// Frames the recorded run lasted (its closing line), or the last frame with a line.
-  std::int64_t TotalFrames() const { return _totalFrames > 0 ? _totalFrames : LastFrame(); }
+  /// Frames the recorded run lasted (its closing line).
+  std::int64_t TotalFrames() const { return _totalFrames; }
   /// True once every recorded frame has been played.
   bool Finished() const { return _frame >= TotalFrames(); }
 

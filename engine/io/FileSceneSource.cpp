@@ -7,6 +7,7 @@
 #include "engine/io/SceneBuilder.h"
 #include "engine/io/SceneParser.h"
 #include "engine/scene/Engine.h"
+#include "engine/core/Text.h"
 
 namespace salto {
 
@@ -68,7 +69,7 @@ Result<FileSceneSource::Located> FileSceneSource::Locate(const SceneKey& key) co
       for (int i = 0; i < SceneCount(); ++i) {
         if (SceneName(i) == key.text) located.buildIndex = i;
       }
-      if (located.buildIndex < 0) return Error{"build.json", "", "no scene in the build is named \"" + key.text + "\""};
+      if (located.buildIndex < 0) return Error{"build.json", "", "no scene in the build is named \"" + Excerpt(key.text) + "\""};
       break;
     case SceneKey::Kind::File: {
       located.file = FindSceneFile(key.text);

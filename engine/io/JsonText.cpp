@@ -6,6 +6,8 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/core/Text.h"
+
 namespace salto {
 namespace {
 
@@ -59,7 +61,7 @@ class CheckedBuilder final : public nlohmann::json_sax<Json> {
     Frame& frame = _stack.back();
     frame.key = std::move(value);
     frame.keyPending = true;
-    if (frame.value->contains(frame.key)) return Refuse(fmt::format("the key \"{}\" is given twice", frame.key));
+    if (frame.value->contains(frame.key)) return Refuse(fmt::format("the key \"{}\" is given twice", Excerpt(frame.key)));
     return true;
   }
   bool end_object() override { return Close(); }
@@ -173,7 +175,7 @@ Result<Json> ParseJson(std::string_view text, const std::string& file) {
 
 Result<std::string> ReadTextFile(const std::filesystem::path& path, const std::string& displayName) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return Error{displayName, "", "the file does not exist"};
+  if (const std::optional<std::string> why = NotARegularFile(path)) return Error{displayName, "", "the file " + *why};
   const auto size = std::filesystem::file_size(path, ec);
   if (ec) return Error{displayName, "", "cannot read the file: " + ec.message()};
   if (size > kMaxDataFileBytes) return Error{displayName, "", fmt::format("the file is larger than {} bytes", kMaxDataFileBytes)};

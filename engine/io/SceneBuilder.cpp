@@ -2,7 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <string_view>
+#include <unordered_map>
+
 #include "engine/io/AssetCache.h"
+#include "engine/core/Text.h"
 
 namespace salto {
 namespace {
@@ -22,7 +26,7 @@ class BuildContext final : public ReadContext {
   }
   Result<std::shared_ptr<Asset>> LoadAsset(const AssetType& type, const std::string& path) override {
     Result<std::shared_ptr<Asset>> loaded = AssetCache::Load(type, path);
-    if (!loaded) return Fail("cannot load the asset \"" + path + "\": " + loaded.GetError().ToString());
+    if (!loaded) return Fail("cannot load the asset \"" + Excerpt(path) + "\": " + loaded.GetError().ToString());
     return loaded;
   }
 
@@ -45,7 +49,7 @@ Result<std::unique_ptr<SceneObject>> BuildTree(const ObjectDefinition& def, Buil
       const DataOrigin origin = componentDef.OriginOf(it.key());
       ctx.file = origin.file;
       ctx.place = origin.place;
-      if (field == nullptr) return ctx.Fail(fmt::format("{} has no field \"{}\"", componentDef.type->name, it.key()));
+      if (field == nullptr) return ctx.Fail(fmt::format("{} has no field \"{}\"", componentDef.type->name, Excerpt(it.key())));
       if (Status s = field->read(component, it.value(), ctx); !s) return s.GetError();
     }
   }
@@ -65,18 +69,44 @@ std::pair<std::string_view, std::string_view> SplitReference(std::string_view te
   return {text.substr(0, colon), text.substr(colon + 1)};
 }
 
+/// Finds absolute paths as Scene::Find does (the first root of the name), with the roots
+/// looked up by name: a scene of n roots that refer to each other resolves in n steps.
+class RootIndex {
+ public:
+  explicit RootIndex(const Scene* scene) : _scene(scene) {}
+
+  SceneObject* Find(std::string_view path) {
+    if (_scene == nullptr) return nullptr;
+    if (!_built) {
+      for (SceneObject* root : _scene->Roots()) _byName.try_emplace(root->Name(), root);
+      _built = true;
+    }
+    while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    const std::size_t slash = path.find('/');
+    const auto found = _byName.find(path.substr(0, slash));
+    if (found == _byName.end()) return nullptr;
+    return slash == std::string_view::npos ? found->second : found->second->FindPath(path.substr(slash + 1));
+  }
+
+ private:
+  const Scene* _scene;
+  bool _built = false;
+  std::unordered_map<std::string_view, SceneObject*> _byName;
+};
+
 Status ResolveReferences(std::vector<PendingReference>& pending, const Scene* scene) {
+  RootIndex roots(scene);
   for (PendingReference& ref : pending) {
     const auto [path, component] = SplitReference(ref.path);
     SceneObject* target = nullptr;
     if (!path.empty() && path.front() == '/') {
-      target = scene != nullptr ? scene->Find(path) : nullptr;
+      target = roots.Find(path);
     } else {
       target = ref.holder->FindPath(path);
     }
     if (target == nullptr) {
       return Error{ref.file, ref.place,
-                   fmt::format("the reference \"{}\" resolves to nothing (from {})", ref.path, ref.holder->Path())};
+                   fmt::format("the reference \"{}\" resolves to nothing (from {})", Excerpt(ref.path), Excerpt(ref.holder->Path()))};
     }
     if (Status s = ref.assign(target, component); !s) return s;
   }

@@ -10,6 +10,7 @@
 #include "engine/io/JsonText.h"
 #include "engine/io/Prefab.h"
 #include "engine/scene/Transform.h"
+#include "engine/core/Text.h"
 
 namespace salto {
 
@@ -46,7 +47,7 @@ Status CheckKeys(const Json& object, std::initializer_list<std::string_view> all
       std::string list;
       for (std::string_view key : allowed) list += (list.empty() ? "" : ", ") + std::string(key);
       return At(file, detail::AppendPlace(place, it.key()),
-                fmt::format("unknown key \"{}\" in {} (expected one of: {})", it.key(), what, list));
+                fmt::format("unknown key \"{}\" in {} (expected one of: {})", Excerpt(it.key()), what, list));
     }
   }
   return {};
@@ -80,9 +81,9 @@ Result<ComponentDefinition> ParseComponent(const Json& entry, const std::string&
   }
   const std::string typeName = entry.begin().key();
   const ComponentType* type = ComponentRegistry::Find(typeName);
-  if (type == nullptr) return At(file, detail::AppendPlace(place, typeName), "unknown component type \"" + typeName + "\"");
+  if (type == nullptr) return At(file, detail::AppendPlace(place, typeName), "unknown component type \"" + Excerpt(typeName) + "\"");
   if (type->create == nullptr) {
-    return At(file, detail::AppendPlace(place, typeName), "the component type \"" + typeName + "\" is abstract");
+    return At(file, detail::AppendPlace(place, typeName), "the component type \"" + Excerpt(typeName) + "\" is abstract");
   }
   if (type == &Transform::StaticType()) {
     return At(file, detail::AppendPlace(place, typeName),
@@ -96,7 +97,7 @@ Result<ComponentDefinition> ParseComponent(const Json& entry, const std::string&
       std::string known;
       for (const FieldInfo& f : type->fields.All()) known += (known.empty() ? "" : ", ") + f.name;
       return At(file, detail::AppendPlace(fieldsPlace, it.key()),
-                fmt::format("{} has no field \"{}\" (its fields: {})", typeName, it.key(), known));
+                fmt::format("{} has no field \"{}\" (its fields: {})", typeName, Excerpt(it.key()), known));
     }
   }
   ComponentDefinition def;
@@ -152,7 +153,7 @@ Status OverrideFields(ComponentDefinition& component, const Json& fields, const 
   for (auto it = fields.begin(); it != fields.end(); ++it) {
     const std::string fieldPlace = detail::AppendPlace(place, it.key());
     if (component.type->fields.Find(it.key()) == nullptr) {
-      return At(file, fieldPlace, fmt::format("{} has no field \"{}\"", component.type->name, it.key()));
+      return At(file, fieldPlace, fmt::format("{} has no field \"{}\"", component.type->name, Excerpt(it.key())));
     }
     component.fields[it.key()] = it.value();
     component.overrides[it.key()] = {file, fieldPlace};
@@ -173,10 +174,10 @@ Status OverrideComponentOrChild(ObjectDefinition& def, const std::string& key, c
       if (component.type != type) continue;
       if (seen++ == index) return OverrideFields(component, value, file, place);
     }
-    return At(file, place, fmt::format("the object \"{}\" has no component {} to override", def.name, key));
+    return At(file, place, fmt::format("the object \"{}\" has no component {} to override", Excerpt(def.name), Excerpt(key)));
   }
   if (!allowChildPaths) {
-    return At(file, place, fmt::format("\"{}\" is neither a placement key nor a component type", key));
+    return At(file, place, fmt::format("\"{}\" is neither a placement key nor a component type", Excerpt(key)));
   }
   // A child path, "Child/Grandchild", relative to the prefab's root.
   ObjectDefinition* target = &def;
@@ -193,7 +194,7 @@ Status OverrideComponentOrChild(ObjectDefinition& def, const std::string& key, c
     }
     if (next == nullptr) {
       return At(file, place,
-                fmt::format("\"{}\" is neither a component of \"{}\" nor one of its children", key, def.name));
+                fmt::format("\"{}\" is neither a component of \"{}\" nor one of its children", Excerpt(key), Excerpt(def.name)));
     }
     target = next;
     path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
@@ -236,7 +237,7 @@ Result<ObjectDefinition> ParsePrefabInstance(const Json& entry, const std::strin
   Result<std::shared_ptr<Prefab>> prefab = AssetCache::Load<Prefab>(pathValue.get<std::string>());
   if (!prefab) {
     return At(file, prefabPlace,
-              "cannot use the prefab \"" + pathValue.get<std::string>() + "\": " + prefab.GetError().ToString());
+              "cannot use the prefab \"" + Excerpt(pathValue.get<std::string>()) + "\": " + prefab.GetError().ToString());
   }
   ObjectDefinition def = prefab.Value()->Definition();
   if (auto name = entry.find("name"); name != entry.end()) {

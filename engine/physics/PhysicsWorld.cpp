@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/core/Log.h"
 #include "engine/io/AssetCache.h"
@@ -48,6 +49,22 @@ int DepthOf(const SceneObject& object) {
 btTransform ObjectPose(const Transform& t) { return ToBt(t.Position(), t.Rotation()); }
 
 /// Where a collider's shape sits: its centre (scaled offset), the object's rotation.
+/// The items in bit-reversed order of their index (deterministic, and spread out: each
+/// next item lies far from the ones before it).
+template <typename T>
+std::vector<T> BitReversedOrder(const std::vector<T>& items) {
+  int bits = 0;
+  while ((std::size_t{1} << bits) < items.size()) ++bits;
+  std::vector<T> out;
+  out.reserve(items.size());
+  for (std::size_t i = 0; i < (std::size_t{1} << bits); ++i) {
+    std::size_t reversed = 0;
+    for (int b = 0; b < bits; ++b) reversed |= ((i >> b) & 1u) << (bits - 1 - b);
+    if (reversed < items.size()) out.push_back(items[reversed]);
+  }
+  return out;
+}
+
 btTransform ColliderPose(const Collider& c) {
   const Transform& t = c.GetTransform();
   return ToBt(t.TransformPoint(c.Center()), t.Rotation());
@@ -587,10 +604,20 @@ void PhysicsWorld::Impl::Flush() {
   }
   // Own objects (static solids, triggers) go in after the bodies: a trigger that follows
   // a body takes the body's kind.
+  std::vector<ColliderRecord*> adding;
   for (auto& c : colliders) {
     const bool ownObject = c->trigger || c->body == nullptr;
     if (c->excluded || !ownObject || !c->shape || !c->object) continue;
     if (c->inWorld && !c->needsReadd) continue;
+    adding.push_back(c.get());
+  }
+  // Bullet's bounding-volume tree grows one level per insert when boxes arrive in the
+  // order they lie along the track, so adding n of them costs n² (20,000 colliders took
+  // 12 s). Many at once go in scrambled (bit-reversed) order, which keeps the tree
+  // shallow; a level's few keep their order, and so their contacts' order.
+  constexpr std::size_t kInOrderLimit = 512;
+  if (adding.size() > kInOrderLimit) adding = BitReversedOrder(adding);
+  for (ColliderRecord* c : adding) {
     RemoveFromWorld(*c);
     AddToWorld(*c, layers);
   }
@@ -628,16 +655,27 @@ void PhysicsWorld::Impl::AssignColliders() {
     b->solids.clear();
     b->triggers.clear();
   }
+  // The body that owns a collider is the first rigid body (in component order) on its
+  // object or the nearest ancestor that has one. Looked up per object holding a body,
+  // not by scanning every collider's object: 20,000 colliders on one object would cost
+  // 20,000 scans of its 20,000 components.
+  std::unordered_map<const SceneObject*, BodyRecord*> bodyOfObject;
+  bodyOfObject.reserve(bodies.size());
+  for (auto& b : bodies) {
+    const SceneObject* object = &b->component->GetSceneObject();
+    if (bodyOfObject.contains(object)) continue;
+    for (const auto& component : object->Components()) {
+      auto* body = dynamic_cast<RigidBody*>(component.get());
+      if (body != nullptr && body->_record != nullptr) {
+        bodyOfObject.emplace(object, body->_record);
+        break;
+      }
+    }
+  }
   for (auto& c : colliders) {
     BodyRecord* owner = nullptr;
     for (const SceneObject* o = &c->component->GetSceneObject(); o != nullptr && owner == nullptr; o = o->Parent()) {
-      for (const auto& component : o->Components()) {
-        auto* body = dynamic_cast<RigidBody*>(component.get());
-        if (body != nullptr && body->_record != nullptr) {
-          owner = body->_record;
-          break;
-        }
-      }
+      if (auto found = bodyOfObject.find(o); found != bodyOfObject.end()) owner = found->second;
     }
     const bool excluded = owner != nullptr && c->component->Shape().kind == ShapeKind::Mesh;
     if (owner != c->body || excluded != c->excluded) {

@@ -3,6 +3,11 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
 #include "engine/core/Assert.h"
 
 namespace salto {
@@ -23,10 +28,28 @@ Status WritePng(const std::filesystem::path& file, const Image& image) {
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
   }
-  if (stbi_write_png(file.string().c_str(), image.width, image.height, 4, image.pixels.data(), image.width * 4) == 0) {
-    return Error{file.string(), "", "the PNG file cannot be written"};
+  // Encoded in memory and written here, because the library's own file writer ignores
+  // a failed write or close: a full disk would leave an empty file reported as written.
+  std::vector<unsigned char> png;
+  const auto append = [](void* context, void* data, int size) {
+    auto* bytes = static_cast<unsigned char*>(data);
+    static_cast<std::vector<unsigned char>*>(context)->insert(static_cast<std::vector<unsigned char>*>(context)->end(),
+                                                              bytes, bytes + size);
+  };
+  if (stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.pixels.data(), image.width * 4) == 0) {
+    return Error{file.string(), "", "the PNG cannot be encoded"};
   }
-  return {};
+  std::FILE* out = std::fopen(file.string().c_str(), "wb");
+  if (out == nullptr) return Error{file.string(), "", std::string("the PNG file cannot be opened: ") + std::strerror(errno)};
+  const bool written = std::fwrite(png.data(), 1, png.size(), out) == png.size() && std::fflush(out) == 0;
+  const int writeErrno = errno;
+  const bool closed = std::fclose(out) == 0;
+  if (written && closed) return {};
+  const std::string reason = std::strerror(written ? errno : writeErrno);
+  // What was left is a cut picture; a device given as the file stays.
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(file, ec)) std::filesystem::remove(file, ec);
+  return Error{file.string(), "", "the PNG file cannot be written: " + reason};
 }
 
 Result<Image> ReadPng(const std::filesystem::path& file) {

@@ -333,6 +333,11 @@ Mesh MeshBuilder::Plane(const Vec2& size, int subdivisionsX, int subdivisionsZ) 
 
 namespace {
 
+/// Most points of a described path, and most vertices a description may ask for: each
+/// whole number is at most 4096, but two of them multiply.
+constexpr std::size_t kMaxPathPoints = 1000;
+constexpr std::int64_t kMaxDescribedVertices = 1 << 20;
+
 /// Reads the members of one description object, each at most once, and reports the
 /// first problem with its place.
 class DescriptionReader {
@@ -390,6 +395,9 @@ class DescriptionReader {
     if (v == nullptr) return Fail("/" + key, "a path of at least 2 points [[x, y, z], ...] is required");
     if (!v->is_array() || v->size() < 2)
       return Fail("/" + key, "expected at least 2 points [[x, y, z], ...], got " + detail::DescribeJson(*v));
+    if (v->size() > kMaxPathPoints) {
+      return Fail("/" + key, fmt::format("expected at most {} points, got {}", kMaxPathPoints, v->size()));
+    }
     for (std::size_t i = 0; i < v->size(); ++i) {
       const Json& p = (*v)[i];
       if (!p.is_array() || p.size() != 3 || !p[0].is_number() || !p[1].is_number() || !p[2].is_number()) {
@@ -409,6 +417,14 @@ class DescriptionReader {
     if (!v->is_boolean()) return Fail("/" + key, "expected true or false, got " + detail::DescribeJson(*v));
     out = v->get<bool>();
     return {};
+  }
+
+  /// Refuses a shape whose parameters multiply to more vertices than a mesh may have;
+  /// `place` names the last of them.
+  Status Budget(const std::string& place, std::int64_t vertices) const {
+    if (vertices <= kMaxDescribedVertices) return {};
+    return Fail(place, fmt::format("these parameters make {} vertices; a mesh may have at most {}", vertices,
+                                   kMaxDescribedVertices));
   }
 
   /// The first member that no shape parameter used.
@@ -491,6 +507,7 @@ Result<Mesh> MeshBuilder::FromDescription(const Json& description, const std::st
     SALTO_TRY(r.Number("radius", radius, 1e-4f));
     SALTO_TRY(r.Integer("segments", segments, 3));
     SALTO_TRY(r.Integer("rings", rings, 2));
+    SALTO_TRY(r.Budget("/rings", std::int64_t{segments + 1} * (rings + 1)));
     mesh = Sphere(radius, segments, rings);
   } else if (shape == "capsule") {
     float radius = 0.5f, height = 2.0f;
@@ -499,6 +516,7 @@ Result<Mesh> MeshBuilder::FromDescription(const Json& description, const std::st
     SALTO_TRY(r.Number("height", height, 0.0f));
     SALTO_TRY(r.Integer("segments", segments, 3));
     SALTO_TRY(r.Integer("rings", rings, 1));
+    SALTO_TRY(r.Budget("/rings", std::int64_t{segments + 1} * (2 * rings + 2)));
     mesh = Capsule(radius, height, segments, rings);
   } else if (shape == "cylinder") {
     float radius = 0.5f, height = 1.0f;
@@ -515,6 +533,7 @@ Result<Mesh> MeshBuilder::FromDescription(const Json& description, const std::st
     SALTO_TRY(r.Integer("segments", segments, 3));
     SALTO_TRY(r.Integer("sides", sides, 3));
     if (thickness >= radius) return r.Fail("/thickness", "the tube thickness must be smaller than the ring radius");
+    SALTO_TRY(r.Budget("/sides", std::int64_t{segments + 1} * (sides + 1)));
     mesh = Torus(radius, thickness, segments, sides);
   } else if (shape == "tube") {
     std::vector<Vec3> path;
@@ -527,6 +546,7 @@ Result<Mesh> MeshBuilder::FromDescription(const Json& description, const std::st
     SALTO_TRY(r.Flag("caps", caps));
     SALTO_TRY(r.Number("wallThickness", wall, 0.0f));
     if (wall >= radius) return r.Fail("/wallThickness", "the wall must be thinner than the radius");
+    SALTO_TRY(r.Budget("/sides", static_cast<std::int64_t>(path.size()) * (sides + 1) * 4));
     mesh = Tube(path, radius, sides, caps, wall);
   } else if (shape == "ramp" || shape == "curvedRamp") {
     float width = 2.0f, length = 4.0f, height = 1.0f;
@@ -544,6 +564,7 @@ Result<Mesh> MeshBuilder::FromDescription(const Json& description, const std::st
     SALTO_TRY(r.Number("width", width, 1e-4f));
     SALTO_TRY(r.Number("depth", depth, 1e-4f));
     SALTO_TRY(r.Integer("segments", segments, 2));
+    SALTO_TRY(r.Budget("/segments", static_cast<std::int64_t>(path.size()) * (segments + 1) * 2));
     mesh = Chute(path, width, depth, segments);
   } else if (shape == "plane") {
     Vec2 size(10.0f);
@@ -551,6 +572,7 @@ Result<Mesh> MeshBuilder::FromDescription(const Json& description, const std::st
     SALTO_TRY(r.Vector("size", &size.x, 2));
     SALTO_TRY(r.Integer("subdivisionsX", sx, 1));
     SALTO_TRY(r.Integer("subdivisionsZ", sz, 1));
+    SALTO_TRY(r.Budget("/subdivisionsZ", std::int64_t{sx + 1} * (sz + 1)));
     mesh = Plane(size, sx, sz);
   } else {
     return r.Fail("/shape",

@@ -23,9 +23,9 @@ void ParticleSystem::Reflect(FieldBuilder<Component>& f) {
   f.Add("_gravity", &ParticleSystem::gravity);
   f.Add("_drag", &ParticleSystem::drag);
   f.Add("_simulationSpace", &ParticleSystem::space);
-  f.Add("_emissionRate", &ParticleSystem::emissionRate);
-  f.Add("_bursts", &ParticleSystem::bursts);
-  f.Add("_maxParticles", &ParticleSystem::maxParticles);
+  f.Add("_emissionRate", &ParticleSystem::emissionRate, Range{0, kMaxParticles});
+  f.Add("_bursts", &ParticleSystem::bursts, MaxCount{64});
+  f.Add("_maxParticles", &ParticleSystem::maxParticles, Range{0, kMaxParticles});
   f.Add("_shape", &ParticleSystem::shape);
   f.Add("_shapeRadius", &ParticleSystem::shapeRadius);
   f.Add("_coneAngle", &ParticleSystem::coneAngle);
@@ -52,7 +52,8 @@ void ParticleSystem::Stop(bool clear) {
 void ParticleSystem::Clear() { _particles.clear(); }
 
 void ParticleSystem::Emit(int count) {
-  for (int i = 0; i < count; ++i) EmitOne();
+  // Stops at the cap: a count beyond it (code may pass any) costs nothing more.
+  for (int i = 0; i < count && static_cast<int>(_particles.size()) < maxParticles; ++i) EmitOne();
 }
 
 void ParticleSystem::EmitOne() {

@@ -26,13 +26,16 @@ namespace salto {
 enum class ParticleSpace : std::uint8_t { Local, World };
 enum class ParticleShape : std::uint8_t { Point, Sphere, Hemisphere, Cone };
 
+/// Most live particles one system may hold, and the most it may emit per second or per burst.
+inline constexpr int kMaxParticles = 10000;
+
 /// `count` particles at `time` seconds into each run (each loop).
 struct ParticleBurst {
   float time = 0.0f;
   int count = 10;
   static void Reflect(FieldBuilder<ParticleBurst>& f) {
     f.Add("time", &ParticleBurst::time);
-    f.Add("count", &ParticleBurst::count);
+    f.Add("count", &ParticleBurst::count, Range{0, kMaxParticles});
   }
 };
 

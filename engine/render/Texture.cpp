@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/core/Assert.h"
+#include "engine/core/Text.h"
 
 namespace salto {
 namespace {
@@ -36,8 +37,7 @@ const AssetType& Texture::StaticAssetType() {
 }
 
 Result<std::shared_ptr<Texture>> Texture::LoadFile(const std::filesystem::path& file, const std::string& displayName) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) return Error{displayName, "", "the image file does not exist"};
+  if (const std::optional<std::string> why = NotARegularFile(file)) return Error{displayName, "", "the image file " + *why};
   int w = 0, h = 0, channels = 0;
   stbi_set_flip_vertically_on_load(1);  // rows from the bottom up, as GL samples them
   stbi_uc* data = stbi_load(file.string().c_str(), &w, &h, &channels, 4);

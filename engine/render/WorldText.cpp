@@ -8,7 +8,7 @@ namespace salto {
 
 void WorldText::Reflect(FieldBuilder<Component>& f) {
   Renderer::Reflect(f);
-  f.Add("_text", &WorldText::_text);
+  f.Add("_text", &WorldText::_text, MaxCount{kMaxTextBytes});
   f.Add("_color", &WorldText::_color);
   f.Add("_characterSize", &WorldText::_characterSize);
   f.Add("_alignment", &WorldText::_alignment);

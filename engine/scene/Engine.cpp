@@ -6,6 +6,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/core/Text.h"
 
 namespace salto {
 namespace {
@@ -183,7 +184,11 @@ void Engine::RemoveFromLists(Component& c) {
   remove(_updateList, c._updateSlot);
   remove(_physicsList, c._physicsSlot);
   remove(_lateList, c._lateSlot);
-  if (_iterating == 0 && _holes > 0) CompactLists();
+  // Compacting walks the whole lists: after each removal it would make unloading a scene
+  // quadratic in its components. Holes are skipped by the passes, and the next pass
+  // compacts; here only once they are the larger part.
+  const std::size_t total = _updateList.size() + _physicsList.size() + _lateList.size();
+  if (_iterating == 0 && _holes > 0 && 2 * _holes > total) CompactLists();
 }
 
 // -----------------------------------------------------------------------------------------
@@ -243,6 +248,13 @@ void Engine::SyncActivity(SceneObject& root) {
       if (!c._active && WantsActive(c)) SetComponentActive(c, true);
     }
   }
+}
+
+void Engine::SyncAddedComponent(Component& c) {
+  if (c._destroyed || c._pendingDestroy || c._owner->_dying) return;
+  const Handle<Component> handle(&c);
+  CreateComponent(c);
+  if (IsAlive(handle) && !c._active && WantsActive(c)) SetComponentActive(c, true);
 }
 
 void Engine::CreateAll(SceneObject& root) {
@@ -372,7 +384,7 @@ void Engine::ApplyLoadRequests() {
     if (request.kind == LoadRequest::Kind::Unload) {
       Scene* scene = FindScene(request.unloadName);
       if (scene == nullptr) {
-        request.state->error = "no loaded scene is named \"" + request.unloadName + "\"";
+        request.state->error = "no loaded scene is named \"" + Excerpt(request.unloadName) + "\"";
         LogError("cannot unload: {}", request.state->error);
       } else {
         UnloadScene(*scene);
@@ -389,8 +401,15 @@ void Engine::ApplyLoadRequests() {
     }
     request.state->succeeded = status.Ok();
     request.state->done = true;
+    if (!status && onLoadFailed) onLoadFailed(request.key, request.state->error);
   }
   FlushDestroyed();
+}
+
+void Engine::ReportUnplayableScene(const Scene& scene, const std::string& error) {
+  LogError("scene cannot be played: {}", error);
+  const SceneKey key = scene.BuildIndex() >= 0 ? SceneKey::ByIndex(scene.BuildIndex()) : SceneKey::ByName(scene.Name());
+  if (onLoadFailed) onLoadFailed(key, error);
 }
 
 Status Engine::ApplyLoad(const LoadRequest& request, Scene** loaded) {
@@ -398,6 +417,7 @@ Status Engine::ApplyLoad(const LoadRequest& request, Scene** loaded) {
   Result<std::unique_ptr<Scene>> built = _sceneSource->BuildScene(request.key);
   if (!built) return built.GetError();
   *loaded = AttachScene(std::move(built).Value(), request.mode);
+  if (request.mode == LoadMode::Single) _lastSingleLoad = request.key;
   return {};
 }
 

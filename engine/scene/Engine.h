@@ -22,6 +22,9 @@
 // Exactly one Engine exists at a time; Engine::Get() returns it.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -109,6 +112,15 @@ class Engine {
   Scene* AttachScene(std::unique_ptr<Scene> scene, LoadMode mode);
   /// Destroys a loaded scene and its objects now; only outside a frame.
   void UnloadSceneNow(Scene* scene);
+  /// Called in step 8 when a requested load fails (after the error is logged), with the
+  /// scene asked for and the error; the loaded scenes stay as they were. The application
+  /// decides what a player who waits for that scene sees next.
+  std::function<void(const SceneKey& key, const std::string& error)> onLoadFailed;
+  /// For a scene that loaded but cannot be played (a component found a piece it needs
+  /// missing): logs the error and tells onLoadFailed, as a failed load does.
+  void ReportUnplayableScene(const Scene& scene, const std::string& error);
+  /// The last scene loaded in single mode that loaded (nullopt before any).
+  const std::optional<SceneKey>& LastSingleLoad() const { return _lastSingleLoad; }
 
   /// The scene runtime-created objects go into, and to which deferred calls belong.
   Scene* ActiveScene() const { return _activeScene; }
@@ -141,6 +153,9 @@ class Engine {
   /// Brings every component below `root` in line with its activity (calls OnCreate,
   /// OnActivate, OnDeactivate as needed).
   void SyncActivity(SceneObject& root);
+  /// SyncActivity for one component just added to an attached object (creates it, and
+  /// activates it if its object is active): adding n components costs n, not n².
+  void SyncAddedComponent(Component& component);
   void CreateComponent(Component& component);
   /// OnCreate for every component below `root` that has not had it, in file order.
   void CreateAll(SceneObject& root);
@@ -199,6 +214,7 @@ class Engine {
   std::vector<Handle<SceneObject>> _destroyObjects;
   std::vector<Handle<Component>> _destroyComponents;
   std::vector<LoadRequest> _loadRequests;
+  std::optional<SceneKey> _lastSingleLoad;
   bool _inFrame = false;
   bool _shuttingDown = false;
 };

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/scene/SceneObject.h"
+#include "engine/core/Text.h"
 
 namespace salto {
 
@@ -31,14 +32,7 @@ std::string DescribeJson(const Json& value) {
     case Json::value_t::null: return "null";
     case Json::value_t::boolean: return value.get<bool>() ? "true" : "false";
     case Json::value_t::string: {
-      std::string text = value.get<std::string>();
-      if (text.size() > 40) {
-        // Cut before a character, not inside one: an error text stays valid UTF-8.
-        std::size_t cut = 37;
-        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-        text = text.substr(0, cut) + "...";
-      }
-      return "the text \"" + text + "\"";
+      return "the text \"" + Excerpt(value.get<std::string>(), 40) + "\"";
     }
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
@@ -54,6 +48,17 @@ Status ReadFloatNumber(const Json& value, double& out, ReadContext& ctx) {
   out = value.get<double>();
   if (!std::isfinite(out)) return ctx.Fail("expected a finite number");
   return {};
+}
+
+std::string OutOfRange(const Range& range, double value) {
+  return fmt::format("expected a number from {} to {}, got {}", range.min, range.max, value);
+}
+
+std::string TooMany(std::size_t max, const Json& value) {
+  if (value.is_string()) {
+    return fmt::format("expected a text of at most {} bytes, got {} bytes", max, value.get_ref<const std::string&>().size());
+  }
+  return fmt::format("expected at most {} entries, got {}", max, DescribeJson(value));
 }
 
 std::string AppendPlace(const std::string& place, std::string_view key) {
@@ -144,7 +149,7 @@ Status ReadFields(const FieldList& fields, void* self, const Json& object, ReadC
     if (field == nullptr) {
       std::string known;
       for (const FieldInfo& f : fields.All()) known += (known.empty() ? "" : ", ") + f.name;
-      return ctx.Fail(fmt::format("{} has no field \"{}\" (its fields: {})", typeName, it.key(), known.empty() ? "none" : known));
+      return ctx.Fail(fmt::format("{} has no field \"{}\" (its fields: {})", typeName, Excerpt(it.key()), known.empty() ? "none" : known));
     }
     if (Status s = field->read(self, it.value(), ctx); !s) return s;
   }

@@ -33,6 +33,7 @@
 #include "engine/math/Color.h"
 #include "engine/math/Math.h"
 #include "engine/scene/Asset.h"
+#include "engine/core/Text.h"
 
 namespace salto {
 
@@ -96,6 +97,7 @@ class FieldList {
   /// The field of that name, or nullptr.
   const FieldInfo* Find(std::string_view name) const;
   void Append(FieldInfo field);
+
 
  private:
   std::vector<FieldInfo> _fields;
@@ -286,7 +288,7 @@ struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
           }
           known += (known.empty() ? "" : ", ") + std::string(entry.name);
         }
-        return ctx.Fail("unknown member \"" + name + "\"; expected one of " + known);
+        return ctx.Fail("unknown member \"" + Excerpt(name) + "\"; expected one of " + known);
       }
     }
     return ctx.Fail("expected an enum member name or integer, got " + detail::DescribeJson(j));
@@ -405,7 +407,7 @@ struct FieldCodec<std::shared_ptr<T>, std::enable_if_t<IsAssetType<std::remove_c
     Result<std::shared_ptr<Asset>> loaded = ctx.LoadAsset(Plain::StaticAssetType(), j.get<std::string>());
     if (!loaded) return loaded.GetError();
     out = std::dynamic_pointer_cast<Plain>(loaded.Value());
-    if (!out) return ctx.Fail("the asset \"" + j.get<std::string>() + "\" is not a " + Plain::StaticAssetType().name);
+    if (!out) return ctx.Fail("the asset \"" + Excerpt(j.get<std::string>()) + "\" is not a " + Plain::StaticAssetType().name);
     return {};
   }
   static Json Write(const std::shared_ptr<T>& a) { return a ? Json(a->AssetPath()) : Json(nullptr); }
@@ -525,6 +527,30 @@ struct FieldCodec<std::vector<T>, std::enable_if_t<HasFieldCodec<T>>> {
   }
 };
 
+// Bounds ---------------------------------------------------------------------------------
+
+/// The values a number field accepts, both ends included. A number from a file that
+/// becomes a size, a count or a loop bound (segments, a duration that is sampled, a
+/// particle count) gets one, so that no file can make the game allocate or loop without
+/// limit; a value outside is an error at the field's place.
+struct Range {
+  double min;
+  double max;
+};
+
+/// The most entries a list field, or bytes a text field, accepts.
+struct MaxCount {
+  std::size_t count;
+};
+
+/// Longest text a displayed text field (a label, a world text) reads from a file.
+inline constexpr std::size_t kMaxTextBytes = 4096;
+
+namespace detail {
+std::string OutOfRange(const Range& range, double value);
+std::string TooMany(std::size_t max, const Json& value);
+}  // namespace detail
+
 // The builder that Reflect functions receive --------------------------------------------
 
 /// Adds fields to a list whose `self` pointers point at Root.
@@ -533,10 +559,53 @@ class FieldBuilder {
  public:
   explicit FieldBuilder(FieldList& list) : _list(list) {}
 
+  /// A number field whose values must lie in `range`; the field keeps its value when a
+  /// read is refused.
+  template <typename Class, typename M>
+    requires((std::is_base_of_v<Root, Class> || std::is_same_v<Root, Class>) && std::is_arithmetic_v<M> &&
+             !std::is_same_v<M, bool>)
+  FieldBuilder& Add(std::string name, M Class::*member, Range range) {
+    FieldInfo info = MakeInfo(std::move(name), member);
+    info.read = [member, range](void* self, const Json& value, ReadContext& ctx) -> Status {
+      M read{};
+      if (Status s = FieldCodec<M>::Read(value, read, ctx); !s) return s;
+      const auto number = static_cast<double>(read);
+      if (!(number >= range.min && number <= range.max)) return ctx.Fail(detail::OutOfRange(range, number));
+      Cast<Class>(self)->*member = read;
+      return {};
+    };
+    _list.Append(std::move(info));
+    return *this;
+  }
+
+  /// A list (or text) field of at most `max` entries (bytes), refused before any is read.
+  template <typename Class, typename M>
+    requires((std::is_base_of_v<Root, Class> || std::is_same_v<Root, Class>) &&
+             requires(const M& m) { m.size(); })
+  FieldBuilder& Add(std::string name, M Class::*member, MaxCount max) {
+    FieldInfo info = MakeInfo(std::move(name), member);
+    info.read = [member, max](void* self, const Json& value, ReadContext& ctx) -> Status {
+      const std::size_t size = value.is_string() ? value.get_ref<const std::string&>().size()
+                               : value.is_array() ? value.size()
+                                                  : 0;
+      if (size > max.count) return ctx.Fail(detail::TooMany(max.count, value));
+      return FieldCodec<M>::Read(value, Cast<Class>(self)->*member, ctx);
+    };
+    _list.Append(std::move(info));
+    return *this;
+  }
+
   /// Adds a field stored in a data member of Root or of a class derived from Root.
   template <typename Class, typename M>
     requires(std::is_base_of_v<Root, Class> || std::is_same_v<Root, Class>)
   FieldBuilder& Add(std::string name, M Class::*member) {
+    _list.Append(MakeInfo(std::move(name), member));
+    return *this;
+  }
+
+ private:
+  template <typename Class, typename M>
+  static FieldInfo MakeInfo(std::string name, M Class::*member) {
     static_assert(HasFieldCodec<M>, "no FieldCodec for this field's type");
     FieldInfo info;
     info.name = std::move(name);
@@ -550,11 +619,9 @@ class FieldBuilder {
     info.copy = [member](void* dst, const void* src, const CopyContext& ctx) {
       detail::CopyValue(Cast<Class>(dst)->*member, Cast<Class>(const_cast<void*>(src))->*member, ctx);
     };
-    _list.Append(std::move(info));
-    return *this;
+    return info;
   }
 
- private:
   template <typename Class>
   static Class* Cast(void* self) {
     return static_cast<Class*>(static_cast<Root*>(self));
@@ -620,7 +687,7 @@ Status FieldCodec<std::vector<std::unique_ptr<I>>, std::enable_if_t<HasPolymorph
     }
     const std::string typeName = item.begin().key();
     const auto* entry = PolymorphicTypes<I>::Find(typeName);
-    if (entry == nullptr) return ctx.Fail("unknown entry type \"" + typeName + "\"");
+    if (entry == nullptr) return ctx.Fail("unknown entry type \"" + Excerpt(typeName) + "\"");
     std::unique_ptr<I> value = entry->create();
     detail::PlaceScope inner(ctx, detail::AppendPlace(ctx.place, typeName));
     if (Status s = ReadFields(entry->fields, value.get(), item.begin().value(), ctx, typeName); !s) return s;

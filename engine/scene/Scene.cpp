@@ -40,11 +40,14 @@ void Scene::RebuildRootList() {
 }
 
 std::unique_ptr<SceneObject> Scene::DetachRoot(SceneObject* root) {
-  auto it = std::find_if(_roots.begin(), _roots.end(), [root](const auto& r) { return r.get() == root; });
-  SALTO_ASSERT(it != _roots.end(), "the object is not a root of this scene");
+  // From the back: an unloading scene detaches its roots last first, so each is found at
+  // once and erased without moving the others.
+  auto it = std::find_if(_roots.rbegin(), _roots.rend(), [root](const auto& r) { return r.get() == root; });
+  SALTO_ASSERT(it != _roots.rend(), "the object is not a root of this scene");
+  const auto index = static_cast<std::ptrdiff_t>(std::distance(it, _roots.rend()) - 1);
   std::unique_ptr<SceneObject> owned = std::move(*it);
-  _roots.erase(it);
-  RebuildRootList();
+  _roots.erase(_roots.begin() + index);
+  _rootList.erase(_rootList.begin() + index);
   owned->_scene = nullptr;
   return owned;
 }
@@ -52,8 +55,10 @@ std::unique_ptr<SceneObject> Scene::DetachRoot(SceneObject* root) {
 void Scene::InsertRoot(std::unique_ptr<SceneObject> root, std::size_t index) {
   root->_scene = this;
   root->_parent = nullptr;
-  _roots.insert(_roots.begin() + static_cast<std::ptrdiff_t>(std::min(index, _roots.size())), std::move(root));
-  RebuildRootList();
+  // Loading appends root after root: the list grows by one, it is not rebuilt each time.
+  index = std::min(index, _roots.size());
+  _rootList.insert(_rootList.begin() + static_cast<std::ptrdiff_t>(index), root.get());
+  _roots.insert(_roots.begin() + static_cast<std::ptrdiff_t>(index), std::move(root));
 }
 
 SceneObject* Scene::Find(std::string_view path) const {

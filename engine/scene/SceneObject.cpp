@@ -59,10 +59,7 @@ Component* SceneObject::AddComponent(const ComponentType& type) {
   std::unique_ptr<Component> component = type.create();
   Component* raw = component.get();
   AttachComponent(std::move(component));
-  if (Engine* engine = EngineOf(*this)) {
-    engine->CreateComponent(*raw);
-    if (IsAlive(raw)) engine->SyncActivity(*this);
-  }
+  if (Engine* engine = EngineOf(*this)) engine->SyncAddedComponent(*raw);
   return IsAlive(raw) ? raw : nullptr;
 }
 
@@ -81,7 +78,7 @@ SceneObject* SceneObject::AdoptChild(std::unique_ptr<SceneObject> child) {
   SceneObject* raw = child.get();
   raw->_parent = this;
   _children.push_back(std::move(child));
-  RebuildChildList();
+  _childList.push_back(raw);
   raw->_transform->MarkWorldDirty();
   if (Engine* engine = EngineOf(*this)) {
     engine->CreateAll(*raw);
@@ -132,12 +129,14 @@ void SceneObject::RebuildChildList() {
 std::unique_ptr<SceneObject> SceneObject::DetachFromParent() {
   SALTO_ASSERT(_parent != nullptr, "DetachFromParent on a root");
   SceneObject* parent = _parent;
-  auto it = std::find_if(parent->_children.begin(), parent->_children.end(),
+  // From the back: destruction detaches the last children first.
+  auto it = std::find_if(parent->_children.rbegin(), parent->_children.rend(),
                          [this](const auto& c) { return c.get() == this; });
-  SALTO_ASSERT(it != parent->_children.end(), "an object is missing from its parent's children");
+  SALTO_ASSERT(it != parent->_children.rend(), "an object is missing from its parent's children");
+  const auto index = static_cast<std::ptrdiff_t>(std::distance(it, parent->_children.rend()) - 1);
   std::unique_ptr<SceneObject> owned = std::move(*it);
-  parent->_children.erase(it);
-  parent->RebuildChildList();
+  parent->_children.erase(parent->_children.begin() + index);
+  parent->_childList.erase(parent->_childList.begin() + index);
   _parent = nullptr;
   return owned;
 }
@@ -161,7 +160,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
     _parent = parent;
     _scene = nullptr;
     parent->_children.push_back(std::move(owned));
-    parent->RebuildChildList();
+    parent->_childList.push_back(this);
   } else {
     scene->InsertRoot(std::move(owned), scene->_roots.size());
   }

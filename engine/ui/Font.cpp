@@ -1,5 +1,7 @@
 #include "engine/ui/Font.h"
 
+#include "engine/core/Text.h"
+
 namespace salto::ui {
 
 const AssetType& Font::StaticAssetType() {
@@ -12,7 +14,7 @@ const AssetType& Font::StaticAssetType() {
         if (!std::filesystem::is_regular_file(source, ec) && assetPath.starts_with("fonts/")) {
           source = FontAtlas::DefaultFontFile().parent_path() / std::filesystem::path(assetPath).filename();
         }
-        if (!std::filesystem::is_regular_file(source, ec)) return Error{assetPath, "", "the font file does not exist"};
+        if (const std::optional<std::string> why = NotARegularFile(source)) return Error{assetPath, "", "the font file " + *why};
         Result<std::shared_ptr<FontAtlas>> atlas = FontAtlas::Load(source, kBakeHeight);
         if (!atlas) return Error{assetPath, "", atlas.GetError().message};
         return std::shared_ptr<Asset>(std::make_shared<Font>(atlas.Value()));

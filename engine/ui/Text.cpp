@@ -9,7 +9,7 @@ namespace salto::ui {
 
 void Text::Reflect(FieldBuilder<Component>& f) {
   Graphic::Reflect(f);
-  f.Add("_text", &Text::_text);
+  f.Add("_text", &Text::_text, MaxCount{kMaxTextBytes});
   f.Add("_font", &Text::_font);
   f.Add("_fontSize", &Text::_fontSize);
   f.Add("_alignment", &Text::_alignment);

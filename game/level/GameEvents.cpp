@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Engine.h"
 #include "game/level/PanelId.h"
+#include "game/level/SingleInstance.h"
 #include "modules/saves/Saves.h"
 #include "modules/ui/UI.h"
 
@@ -17,6 +18,7 @@ void OpenScreen(PanelId id) {
 }  // namespace
 
 void GameEvents::OnStart() {
+  if (LeftOutAsSecondInstance(*this, "GameEvents")) return;
   OnGameLose.Add(this, &GameEvents::GameLose);
   OnGameWin.Add(this, &GameEvents::GameWin);
   OnRestartGame.Add(this, &GameEvents::RestartGame);

@@ -5,6 +5,7 @@
 #include "engine/scene/Time.h"
 #include "game/level/GameEvents.h"
 #include "game/level/PanelId.h"
+#include "game/level/SingleInstance.h"
 #include "game/player/PlayerHandler.h"
 #include "modules/ui/UI.h"
 
@@ -36,9 +37,13 @@ game::PlayerHandler* GameManager::PlayerHandler() const { return _playerHandler.
 
 void GameManager::SetPlayerHandler(game::PlayerHandler* player) { _playerHandler = player; }
 
-void GameManager::OnCreate() { Instance = this; }
+void GameManager::OnCreate() {
+  // A second manager of the level leaves the first in place (and is left out in OnStart).
+  if (EarlierInstance(*this) == nullptr) Instance = this;
+}
 
 void GameManager::OnStart() {
+  if (LeftOutAsSecondInstance(*this, "GameManager")) return;
   Time::SetTargetFrameRate(60);
   _isGameStart = false;
   GameEvents::OnGameStart.Add(this, &GameManager::GameStart);

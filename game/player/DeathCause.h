@@ -17,21 +17,23 @@ enum class DeathCause : std::int32_t {
   ReleasedTooEarly = 4, ///< tapped on the bar before the let-go window (she still faced ahead)
   ReleasedTooLate = 5,  ///< tapped on the bar after the let-go window (she faced back or down)
   RingHit = 6,          ///< hit a ring's frame (obstacle mode)
+  FellOffTrack = 7,     ///< fell below the level's floor or rose above its ceiling (a level she can never finish)
 };
 
 }  // namespace salto::game
 
 template <>
 struct salto::EnumNames<salto::game::DeathCause> {
-  static const std::array<EnumEntry<salto::game::DeathCause>, 7>& Get() {
+  static const std::array<EnumEntry<salto::game::DeathCause>, 8>& Get() {
     using D = salto::game::DeathCause;
-    static const std::array<EnumEntry<D>, 7> names{{{D::None, "None"},
+    static const std::array<EnumEntry<D>, 8> names{{{D::None, "None"},
                                                     {D::FacingBackwards, "FacingBackwards"},
                                                     {D::BadGrip, "BadGrip"},
                                                     {D::BadLanding, "BadLanding"},
                                                     {D::ReleasedTooEarly, "ReleasedTooEarly"},
                                                     {D::ReleasedTooLate, "ReleasedTooLate"},
-                                                    {D::RingHit, "RingHit"}}};
+                                                    {D::RingHit, "RingHit"},
+                                                    {D::FellOffTrack, "FellOffTrack"}}};
     return names;
   }
 };

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Time.h"
 #include "game/level/GameManager.h"
+#include "game/level/SingleInstance.h"
 #include "game/player/JumpPhysics.h"
 #include "game/track/JumpObstacle.h"
 
@@ -41,6 +42,7 @@ void PlayerHandler::OnCreate() {
 }
 
 void PlayerHandler::OnStart() {
+  if (LeftOutAsSecondInstance(*this, "PlayerHandler (the player)")) return;
   if (ActiveRagdoll* ragdoll = _ragdoll.Get()) {
     for (const RagdollMuscle& muscle : ragdoll->Muscles()) {
       Joint* joint = muscle.joint.Get();
@@ -49,6 +51,7 @@ void PlayerHandler::OnStart() {
   }
   InitmMesh(false);
   Setup();
+  MeasureTrackHeights();
 }
 
 void PlayerHandler::Setup() {
@@ -93,6 +96,7 @@ void PlayerHandler::OnUpdate() {
 }
 
 void PlayerHandler::OnPhysicsStep() {
+  CheckLeftTrack();
   if (_state == StatePlayer::Jump) {
     ToRotatePlayer();
   } else if (_state == StatePlayer::Run) {

@@ -127,6 +127,12 @@ class PlayerHandler final : public Component, public ContactHandler {
 
   // Death.
   void DeadPlayer(bool isShake);
+  /// The floor and ceiling of the level: 20 m below its lowest static collider and 50 m
+  /// above its highest (or her start). Measured at the start.
+  void MeasureTrackHeights();
+  /// Past the floor or the ceiling she can never reach an element again (she fell off,
+  /// or a ramp keeps launching her upwards): a death of its own.
+  void CheckLeftTrack();
 
   // Outfits.
   void InitmMesh(bool isParticle);
@@ -183,6 +189,8 @@ class PlayerHandler final : public Component, public ContactHandler {
 
   std::function<void()> _loseAction;  ///< raises OnGameLose; made on the first death
   DeathCause _deathCause = DeathCause::None;  ///< set by each death rule; read by nothing in the rules
+  float _floorY = -1e30f;   ///< world height below which she has fallen off the track
+  float _ceilingY = 1e30f;  ///< world height above which she has risen off the track
 };
 
 }  // namespace salto::game

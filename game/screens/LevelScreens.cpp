@@ -1,5 +1,7 @@
 #include "game/screens/LevelScreens.h"
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/scene/Engine.h"
 #include "modules/ui/UI.h"
@@ -24,6 +26,14 @@ void LevelScreens::OnCreate() {
   // screens must not belong to this level.
   if (_screens->Instantiate(nullptr) == nullptr) {
     LogError("LevelScreens on {}: the screens prefab {} did not build", GetSceneObject().Path(), _screens->AssetPath());
+  }
+  // Screens without their navigator never open the start screen: no level could start.
+  if (!IsAlive(modules::ui::UI::Instance)) {
+    if (const Scene* scene = GetSceneObject().GetScene()) {
+      Engine::Get().ReportUnplayableScene(
+          *scene, fmt::format("LevelScreens on {}: the screens prefab {} holds no panel navigator (UI); no screen can open",
+                              GetSceneObject().Path(), _screens->AssetPath()));
+    }
   }
 }
 

@@ -14,6 +14,7 @@ void LoseReasonLabel::Reflect(FieldBuilder<Component>& f) {
   f.Add("_releasedTooEarly", &LoseReasonLabel::_releasedTooEarly);
   f.Add("_releasedTooLate", &LoseReasonLabel::_releasedTooLate);
   f.Add("_ringHit", &LoseReasonLabel::_ringHit);
+  f.Add("_fellOffTrack", &LoseReasonLabel::_fellOffTrack);
 }
 
 const std::string& LoseReasonLabel::WordsFor(DeathCause cause) const {
@@ -25,6 +26,7 @@ const std::string& LoseReasonLabel::WordsFor(DeathCause cause) const {
     case DeathCause::ReleasedTooEarly: return _releasedTooEarly;
     case DeathCause::ReleasedTooLate: return _releasedTooLate;
     case DeathCause::RingHit: return _ringHit;
+    case DeathCause::FellOffTrack: return _fellOffTrack;
     case DeathCause::None: break;
   }
   return kNone;

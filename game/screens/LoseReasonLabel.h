@@ -32,6 +32,7 @@ class LoseReasonLabel final : public Component {
   std::string _releasedTooEarly = "Let go too early!";
   std::string _releasedTooLate = "Let go too late!";
   std::string _ringHit = "Hit a ring!";
+  std::string _fellOffTrack = "Fell off the track!";
 };
 
 }  // namespace salto::game

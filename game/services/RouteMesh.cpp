@@ -12,15 +12,15 @@ namespace salto::game {
 
 void RouteMesh::Reflect(FieldBuilder<Component>& f) {
   f.Add("_route", &RouteMesh::_route);
-  f.Add("_points", &RouteMesh::_points);
+  f.Add("_points", &RouteMesh::_points, MaxCount{kMaxRoutePoints});
   f.Add("_shape", &RouteMesh::_shape);
   f.Add("_radius", &RouteMesh::_radius);
   f.Add("_wallThickness", &RouteMesh::_wallThickness);
-  f.Add("_sides", &RouteMesh::_sides);
+  f.Add("_sides", &RouteMesh::_sides, Range{3, 128});
   f.Add("_width", &RouteMesh::_width);
   f.Add("_depth", &RouteMesh::_depth);
-  f.Add("_segments", &RouteMesh::_segments);
-  f.Add("_smoothing", &RouteMesh::_smoothing);
+  f.Add("_segments", &RouteMesh::_segments, Range{2, 128});
+  f.Add("_smoothing", &RouteMesh::_smoothing, Range{0, 32});
 }
 
 std::vector<Vec3> RouteMesh::Rounded(const std::vector<Vec3>& points, int extra) {
@@ -103,6 +103,12 @@ void RouteMesh::OnCreate() {
     case RouteShape::Rims:
       mesh = std::make_shared<Mesh>(EndRims());
       break;
+  }
+  // A file may give the shape as a number that names no shape.
+  if (mesh == nullptr) {
+    LogError("RouteMesh on {}: _shape {} is no shape (Tube, Chute or Rims); nothing is drawn", GetSceneObject().Path(),
+             static_cast<int>(_shape));
+    return;
   }
   mesh->SetName(GetSceneObject().Name() + " (route)");
   mesh->MarkChanged();

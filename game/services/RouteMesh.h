@@ -28,6 +28,10 @@ enum class RouteShape : std::uint8_t {
 /// segment (a Catmull-Rom curve through the points), and gives it to the MeshFilter.
 /// Fewer than two distinct points, or no MeshFilter, is logged with the object's path
 /// and nothing is built.
+/// Most route points a RouteMesh reads (each becomes a ring of `_sides` vertices, times
+/// the smoothing); `_sides` lies in 3…128, `_segments` in 2…128, `_smoothing` in 0…32.
+inline constexpr std::size_t kMaxRoutePoints = 1000;
+
 class RouteMesh final : public Component {
   SALTO_COMPONENT(RouteMesh)
 

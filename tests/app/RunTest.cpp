@@ -2,6 +2,7 @@
 // progress survives a restart of the process.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cstdio>
@@ -47,16 +48,40 @@ std::string LineStarting(const std::string& output, const std::string& prefix) {
 /// everything else with the shipped assets.
 class TestBuild {
  public:
-  TestBuild() {
+  /// `without`: a file of the shipped assets to leave out ("sounds/tap.json") or, with a
+  /// `replacement`, to replace by that text; "" for none. `level`: the build's one level.
+  explicit TestBuild(const std::string& without = "", const std::string& level = "scenes/tests/autopilot_probe.json",
+                     const std::string& replacement = "") {
+    const std::filesystem::path missing(without);
     for (const auto& entry : std::filesystem::directory_iterator(SALTO_SOURCE_ASSETS)) {
-      if (entry.path().filename() == "build.json") continue;
-      std::filesystem::create_directory_symlink(entry.path(), _dir.Path() / entry.path().filename());
+      const std::filesystem::path name = entry.path().filename();
+      if (name == "build.json") continue;
+      if (!without.empty() && name == *missing.begin()) {
+        LinkAllBut(entry.path(), _dir.Path() / name, missing.lexically_relative(name));
+        continue;
+      }
+      std::filesystem::create_directory_symlink(entry.path(), _dir.Path() / name);
     }
-    _dir.Write("build.json", R"({"scenes": ["scenes/boot.json", "scenes/tests/autopilot_probe.json"]})");
+    _dir.Write("build.json", R"({"scenes": ["scenes/boot.json", ")" + level + R"("]})");
+    if (!replacement.empty()) _dir.Write(without, replacement);
   }
   std::string Path() const { return _dir.Path().string(); }
 
  private:
+  /// Makes `to` a folder of links to everything in `from` except `left` (a path below it).
+  static void LinkAllBut(const std::filesystem::path& from, const std::filesystem::path& to,
+                         const std::filesystem::path& left) {
+    std::filesystem::create_directory(to);
+    for (const auto& inner : std::filesystem::directory_iterator(from)) {
+      const std::filesystem::path name = inner.path().filename();
+      if (name == *left.begin()) {
+        if (left.has_parent_path()) LinkAllBut(inner.path(), to / name, left.lexically_relative(name));
+        continue;
+      }
+      std::filesystem::create_symlink(inner.path(), to / name);
+    }
+  }
+
   TempDir _dir{"salto-build"};
 };
 
@@ -94,7 +119,7 @@ TEST(RunTest, ProgressSurvivesARestartOfTheProcess) {
   const std::string progress = LineStarting(first.output, "progress:");
   ASSERT_FALSE(progress.empty()) << first.output;
   // The second run starts from what the first stored.
-  const RunOutput second = RunSalto(common + " --levels 0 --frames 5");
+  const RunOutput second = RunSalto(common + " --frames 5");
   ASSERT_EQ(second.status, 0) << second.output;
   EXPECT_EQ(LineStarting(second.output, "stored progress:"), "stored " + progress) << second.output;
 }
@@ -142,6 +167,83 @@ TEST(RunTest, TheGameModeFlagTurnsRingsIntoObstaclesForTheWholeRun) {
       << asObstacles.output;
 
   EXPECT_NE(RunSalto("--game-mode 2 --frames 1").status, 0);
+}
+
+TEST(RunTest, BadFlagValuesAreRefusedWithAMessageThatNamesTheFlag) {
+  TempDir dir("salto-flags");
+  const std::string data = " --data-dir " + (dir.Path() / "data").string();
+  const std::string fifo = (dir.Path() / "pipe.input").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string arguments;
+    std::string message;
+  };
+  const Case cases[] = {
+      // An unset shell variable gives an empty path; the defaults would be the player's own.
+      {"--data-dir ''", "--data-dir was given an empty value"},
+      {"--assets ''", "--assets was given an empty value"},
+      {"--scene ''" + data, "--scene was given an empty value"},
+      {"--record ''" + data, "--record was given an empty value"},
+      {"--replay ''" + data, "--replay was given an empty value"},
+      {"--screenshot ''" + data, "--screenshot was given an empty value"},
+      // Numbers: the range the flag takes, or that the text is none.
+      {"--frames abc", "--frames: \"abc\" is not a number"},
+      {"--frames 1.5", "--frames: expects a whole number from 0 to 2147483647, got \"1.5\""},
+      {"--frames 99999999999999999999", "--frames: expects a whole number from 0 to 2147483647"},
+      {"--frame-step nan", "--frame-step: expects a number of seconds from 0.001 to 0.5, got \"nan\""},
+      {"--frame-step 1e400", "--frame-step: expects a number of seconds from 0.001 to 0.5"},
+      {"--autoplay --levels 0", "--levels: expects a whole number from 1 to 1000000, got \"0\""},
+      {"--autoplay --levels 2147483647", "--levels: expects a whole number from 1 to 1000000"},
+      {"--frames " + std::string(100000, '7'), "(100000 bytes)"},
+      // Paths that are no regular file say what they are.
+      {"--scene " + dir.Path().string() + data, "is a folder, not a regular file"},
+      {"--scene /dev/zero" + data, "is a device, not a regular file"},
+      {"--replay " + fifo + data, "is a named pipe, not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.substr(0, 80));
+    const RunOutput run = RunSalto(c.arguments);
+    EXPECT_NE(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    EXPECT_LT(run.output.size(), 1000u) << "no message quotes a huge value or bound";
+  }
+}
+
+TEST(RunTest, AFailedWriteOfTheRecordingFailsTheRun) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  TestBuild build;
+  TempDir data("salto-full");
+  const RunOutput run = RunSalto("--assets " + build.Path() + " --data-dir " + data.Path().string() +
+                                 " --autoplay --levels 1 --record /dev/full");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("/dev/full: the recording could not be written"), std::string::npos) << run.output;
+}
+
+TEST(RunTest, ALevelThatCannotLoadEndsAHeadlessRunWithOneErrorAndAFailure) {
+  // The boot scene loads; the level it goes on to needs the player, whose prefab names a
+  // sound that is not there.
+  TestBuild build("sounds/tap.json", "scenes/level1.json");
+  TempDir data("salto-missing");
+  const RunOutput run =
+      RunSalto("--assets " + build.Path() + " --data-dir " + data.Path().string() + " --autoplay --levels 1");
+  EXPECT_EQ(run.status, 1) << run.output;
+  std::size_t errors = 0;
+  for (std::size_t at = run.output.find("scene load failed"); at != std::string::npos;
+       at = run.output.find("scene load failed", at + 1)) {
+    ++errors;
+  }
+  EXPECT_EQ(errors, 1u) << run.output;
+  EXPECT_NE(run.output.find("sounds/tap.json"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("cannot be loaded: the run ends"), std::string::npos) << run.output;
+}
+
+TEST(RunTest, ScreensWithoutTheirNavigatorEndAHeadlessRunWithAnErrorInsteadOfWaitingForEver) {
+  TestBuild build("prefabs/screens/screens.json", "scenes/level1.json", R"({"name": "Screens"})");
+  TempDir data("salto-screens");
+  const RunOutput run =
+      RunSalto("--assets " + build.Path() + " --data-dir " + data.Path().string() + " --autoplay --levels 1");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("holds no panel navigator (UI); no screen can open"), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -43,12 +43,16 @@ struct Target {
   void (*entry)(const std::uint8_t*, std::size_t);
 };
 
-// The parsers of stored text and files (the scene loader has its own test above).
+// The parsers of stored text and files, and of asset descriptions (the scene loader has
+// its own test above).
 const Target kTargets[] = {
     {"int-array-json", &fuzz::IntArrayJson},
     {"double-text", &fuzz::DoubleText},
     {"saved-record", &fuzz::SavedRecord},
     {"preference-file", &fuzz::PreferenceFile},
+    {"mesh-description", &fuzz::MeshDescription},
+    {"sound-description", &fuzz::SoundDescription},
+    {"pipe-description", &fuzz::PipeDescription},
 };
 
 TEST(FuzzReplay, EveryKeptInputOfTheStoredTextParsersRunsClean) {

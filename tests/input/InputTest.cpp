@@ -1,6 +1,7 @@
 // The primary pointer as the game reads it: pressed, held and released per frame.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "engine/input/Input.h"
 #include "engine/input/InputRecording.h"
@@ -100,6 +101,13 @@ TEST(InputReplayFile, BadFilesNameTheFileAndLine) {
       {"salto-input 1\nframe-step x\n", "line 2"},
       {"salto-input 1\nframe-step 0.02\n1 1 1 0 0 0 0 0\n1 0 0 1 0 0 0 0\n", "line 4"},
       {"salto-input 1\nframe-step 0.02\n1 1 1 0 0 0 zz 0\n", "line 3"},
+      // Cut short: at a line's end (no closing line) and inside a line.
+      {"salto-input 1\nframe-step 0.02\n1 1 1 0 0 0 0 0\n", "line 4"},
+      {"salto-input 1\nframe-step 0.02\n1 1 1 0 0 0 0 0\n9 0 0", "line 4"},
+      // A frame count that what the file holds cannot account for.
+      {"salto-input 1\nframe-step 0.02\n1 1 1 0 0 0 0 0\nend 99999999999\n", "line 4"},
+      {"salto-input 1\nframe-step 0.02\n1 1 1 0 0 0 0 0\n5000 0 0 1 0 0 0 0\nend 5000\n", "line 4"},
+      {"salto-input 1\nframe-step 0.02\n1 1 1 0 0 0 0 0\nend 10\n2 0 0 1 0 0 0 0\n", "line 5"},
   };
   for (const Case& c : cases) {
     const auto file = dir.Write("bad.input", c.text);
@@ -108,6 +116,53 @@ TEST(InputReplayFile, BadFilesNameTheFileAndLine) {
     EXPECT_NE(replay.GetError().ToString().find(c.place), std::string::npos) << replay.GetError().ToString();
     EXPECT_NE(replay.GetError().ToString().find("bad.input"), std::string::npos);
   }
+}
+
+TEST(InputReplayFile, CrlfLineEndsReadAsPlainOnes) {
+  TempDir dir;
+  const auto file = dir.Write("crlf.input", "salto-input 1\r\nframe-step 0.02\r\n1 1 1 0 2 3 0 0\r\n4 0 0 1 2 3 0 0\r\nend 6\r\n");
+  Result<std::unique_ptr<InputReplay>> replay = InputReplay::Open(file);
+  ASSERT_TRUE(replay.Ok()) << replay.GetError().ToString();
+  EXPECT_EQ(replay.Value()->TotalFrames(), 6);
+  EXPECT_EQ(replay.Value()->LastFrame(), 4);
+}
+
+TEST(InputReplayFile, OnlyRegularFilesAreRead) {
+  // A named pipe with no writer would block the open for ever; a folder is no recording.
+  TempDir dir;
+  const auto fifo = dir.Path() / "pipe.input";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  Result<std::unique_ptr<InputReplay>> fromPipe = InputReplay::Open(fifo);
+  ASSERT_FALSE(fromPipe.Ok());
+  EXPECT_NE(fromPipe.GetError().ToString().find("is a named pipe, not a regular file"), std::string::npos)
+      << fromPipe.GetError().ToString();
+  Result<std::unique_ptr<InputReplay>> fromFolder = InputReplay::Open(dir.Path());
+  ASSERT_FALSE(fromFolder.Ok());
+  EXPECT_NE(fromFolder.GetError().ToString().find("is a folder"), std::string::npos);
+}
+
+TEST(InputRecorderFile, AnIdleStretchStillWritesALineEveryGapSoTheReplayAcceptsIt) {
+  TempDir dir;
+  const auto file = dir.Path() / "idle.input";
+  {
+    Result<std::unique_ptr<InputRecorder>> recorder = InputRecorder::Open(file, nullptr, 0.02f);
+    ASSERT_TRUE(recorder.Ok());
+    for (int i = 0; i < 3 * kMaxFrameGap + 10; ++i) recorder.Value()->Sample();
+    ASSERT_TRUE(recorder.Value()->Close().Ok());
+  }
+  Result<std::unique_ptr<InputReplay>> replay = InputReplay::Open(file);
+  ASSERT_TRUE(replay.Ok()) << replay.GetError().ToString();
+  EXPECT_EQ(replay.Value()->TotalFrames(), 3 * kMaxFrameGap + 10);
+}
+
+TEST(InputRecorderFile, AFailedWriteIsAnError) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  Result<std::unique_ptr<InputRecorder>> recorder = InputRecorder::Open("/dev/full", nullptr, 0.02f);
+  ASSERT_TRUE(recorder.Ok());
+  for (int i = 0; i < 10; ++i) recorder.Value()->Sample();
+  const Status closed = recorder.Value()->Close();
+  ASSERT_FALSE(closed.Ok());
+  EXPECT_NE(closed.GetError().ToString().find("/dev/full"), std::string::npos);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -120,6 +121,31 @@ TEST(ScreenshotTest, ADemoSceneRunsHeadlessAndAScreenshotNeedsADisplay) {
             2);
   EXPECT_NE(output.find("--screenshot"), std::string::npos) << output;
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "x.png"));
+}
+
+TEST(ScreenshotTest, AScreenshotToAFullDiskIsAnErrorNeverAWrite) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  Image image;
+  image.width = 4;
+  image.height = 4;
+  image.pixels.assign(4 * 4 * 4, 200);
+  const Status written = WritePng("/dev/full", image);
+  ASSERT_FALSE(written.Ok()) << "a write to a full disk must fail";
+  EXPECT_NE(written.GetError().ToString().find("/dev/full: the PNG file cannot be written"), std::string::npos)
+      << written.GetError().ToString();
+
+  if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed: the binary's side needs a virtual display";
+  test::TempDir dir("salto-shot-full");
+  WriteKnownScene(dir);
+  std::string output;
+  const int status = RunCommand(kNoDriverLeaks + "xvfb-run -a -s \"-screen 0 540x960x24\" " + SALTO_BINARY +
+                                    " --assets " + dir.Path().string() + " --data-dir " +
+                                    (dir.Path() / "data").string() + " --frames 2 --screenshot /dev/full",
+                                dir.Path() / "out.txt", output);
+  // xvfb-run may put its own status over the game's (a temporary folder it could not clean).
+  EXPECT_NE(status, 0) << output;
+  EXPECT_EQ(output.find("wrote /dev/full"), std::string::npos) << output;
+  EXPECT_NE(output.find("no screenshot was written to /dev/full"), std::string::npos) << output;
 }
 
 }  // namespace

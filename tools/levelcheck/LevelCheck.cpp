@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/io/FileSceneSource.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
@@ -49,6 +50,8 @@ using game::TorusObstacle;
 
 /// Shortest horizontal distance that still gives an arc a direction (metres).
 constexpr float kMinHorizontalDistance = 0.01f;
+/// Shortest step between two route points that still gives the ride a direction (metres).
+constexpr float kMinRouteStep = 1e-4f;
 
 /// One editor reference the game reads without a check of its own.
 struct RequiredReference {
@@ -142,7 +145,10 @@ class Checker {
     for (const TorusObstacle* ring : All<TorusObstacle>()) CheckRing(*ring, table);
     for (const PipeObstacle* pipe : All<PipeObstacle>()) FirstColliderIsTrigger(*pipe, "pipe");
     for (const MoveAlongPath* path : All<MoveAlongPath>()) CheckRoute(*path);
-    for (const SlideObstacle* slide : All<SlideObstacle>()) CarriesTrigger(*slide, "slide");
+    for (const SlideObstacle* slide : All<SlideObstacle>()) {
+      CarriesTrigger(*slide, "slide");
+      CheckSlide(*slide);
+    }
     for (const FinishLineLogic* finish : All<FinishLineLogic>()) CarriesTrigger(*finish, "finish line");
     for (const FinishWaterLogic* finish : All<FinishWaterLogic>()) CarriesTrigger(*finish, "pool");
     for (const game::CameraShake* shake : All<game::CameraShake>()) {
@@ -277,6 +283,23 @@ class Checker {
       Report(ramp, fmt::format("the destination {} lies {:.3f} m from the launch point {} horizontally: the arc has no direction",
                                destination->GetSceneObject().Path(), distance, source->GetSceneObject().Path()));
     }
+    // Landing inside the ramp's own trigger launches her again, and again: the level never ends.
+    const auto* trigger = dynamic_cast<const BoxCollider*>(ramp.GetSceneObject().GetComponent<Collider>());
+    if (trigger != nullptr && trigger->IsTrigger()) {
+      const Vec3 local = trigger->GetTransform().InverseTransformPoint(destination->Position()) - trigger->Center();
+      const Vec3 half = 0.5f * trigger->Size();
+      if (std::abs(local.x) <= half.x && std::abs(local.y) <= half.y && std::abs(local.z) <= half.z) {
+        Report(ramp, fmt::format("the destination {} lies inside the ramp's own trigger: every landing launches her again",
+                                 destination->GetSceneObject().Path()));
+      }
+    }
+  }
+
+  void CheckSlide(const SlideObstacle& slide) {
+    if (!(slide.SpeedSlide() > 0.0f) || !std::isfinite(slide.SpeedSlide())) {
+      Report(slide, fmt::format("SlideObstacle._speedSlide is {}: nothing pushes her down the slide, she stays on it",
+                                slide.SpeedSlide()));
+    }
   }
 
   void CheckRing(const TorusObstacle& ring, const SwitchSkins* table) {
@@ -324,14 +347,23 @@ class Checker {
     std::size_t points = 0;
     float length = 0.0f;
     const Transform* previous = nullptr;
+    std::size_t previousIndex = 0;
     for (std::size_t i = 0; i < path.route.size(); ++i) {
       const Transform* point = path.route[i].Get();
       if (point == nullptr) {
         Report(path, fmt::format("MoveAlongPath.route entry {} is not set", i));
         continue;
       }
-      if (previous != nullptr) length += glm::length(point->Position() - previous->Position());
+      if (previous != nullptr) {
+        const float step = glm::length(point->Position() - previous->Position());
+        if (!(step > kMinRouteStep)) {
+          Report(path, fmt::format("MoveAlongPath.route entries {} and {} lie in one place: the ride has no direction there",
+                                   previousIndex, i));
+        }
+        length += step;
+      }
       previous = point;
+      previousIndex = i;
       ++points;
     }
     if (points < 2) {

@@ -7,6 +7,7 @@
 #include "engine/scene/Time.h"
 #include "game/level/GameEvents.h"
 #include "game/level/GameManager.h"
+#include "modules/saves/Saves.h"
 #include "modules/ui/UI.h"
 #include "tests/support/Approx.h"
 #include "tests/support/game/GameFixture.h"
@@ -183,6 +184,29 @@ TEST_F(GameManagerTest, ThePresetsAndTheFadeWithoutTheirReferencesLogAnErrorAndD
   EXPECT_EQ(GetLog().Count(LogLevel::Error), 4);
   EXPECT_TRUE(GetLog().Contains("OnStopCamera needs _followCamera", LogLevel::Error));
   EXPECT_TRUE(GetLog().Contains("DoColor needs _fadeImage", LogLevel::Error));
+}
+
+TEST_F(GameManagerTest, ASecondManagerFlowOrPlayerIsReportedAndLeftOutSoOneWinCountsOnce) {
+  LevelBuilder level;
+  level.Floor(-5, 20).Girl();
+  level.Add(R"({"name": "Spare", "components": [{"GameManager": {}}, {"GameEvents": {}}]})");
+  level.Prefab("prefabs/tests/girl.json", "Girl2", Vec3(4.0f, 0.0f, 0.0f));
+  ASSERT_NE(LoadScene(level.Json()), nullptr);
+  EXPECT_EQ(GameManager::Instance.Get(), &Manager()) << "the first manager stays the level's";
+  StepFrames(1);
+  for (const char* line : {"GameManager on /Spare: the level already has one, on /Level; this one is left out",
+                           "GameEvents on /Spare: the level already has one, on /Level; this one is left out",
+                           "PlayerHandler (the player) on /Girl2/Player: the level already has one, on /Girl/Player"}) {
+    EXPECT_TRUE(GetLog().Contains(line, LogLevel::Error)) << line;
+  }
+  EXPECT_FALSE(Get<GameManager>("/Spare").IsEnabled());
+  EXPECT_FALSE(Get<GameEvents>("/Spare").IsEnabled());
+  EXPECT_FALSE(Player("/Girl2/Player").IsEnabled());
+  EXPECT_TRUE(Player().IsEnabled());
+
+  const std::int32_t before = modules::saves::Saves::LevelComplete().Value();
+  GameEvents::OnGameWin.Raise();
+  EXPECT_EQ(modules::saves::Saves::LevelComplete().Value(), before + 1);
 }
 
 }  // namespace

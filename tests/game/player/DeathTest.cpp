@@ -162,5 +162,44 @@ TEST_F(DeathTest, WithoutLimbsTheThrowPushesOnlyTheRootAndWithoutHandlersTheLose
   EXPECT_EQ(GetLog().Count(LogLevel::Error), 0);
 }
 
+TEST_F(DeathTest, LeavingTheTrackBelowItsFloorOrAboveItsCeilingIsADeathOfItsOwn) {
+  // A level she can never finish (she runs off its end, or a ramp keeps throwing her up)
+  // ends like a lost one: 20 m below its lowest collider, 50 m above its highest.
+  struct Case {
+    const char* name;
+    float height;  // where she is put once she runs
+  };
+  for (const Case& c : {Case{"below the floor", -21.0f}, Case{"above the ceiling", 51.0f}}) {
+    SCOPED_TRACE(c.name);
+    LevelBuilder level;
+    level.Floor(-5, 40).Girl();
+    ASSERT_NE(LoadScene(level.Json()), nullptr);
+    ForgetEvents();
+    SetFrameStep(kFrame);
+    StepFrames(1);
+    StartGame();
+    RunFor(0.2);
+    ASSERT_EQ(Player().GetState(), StatePlayer::Run);
+    RigidBody& body = *Player().GetRigidbody();
+    body.SetKinematic(true);  // held at that height, as an endless fall or rise would carry her on
+    Player().GetTransform().SetPosition(Vec3(0.0f, c.height, 2.0f));
+    ASSERT_TRUE(RunUntilFor([&] { return Player().GetState() == StatePlayer::Dead; }, 0.5));
+    EXPECT_EQ(Player().GetDeathCause(), DeathCause::FellOffTrack);
+    RunFor(3.1);
+    EXPECT_EQ(Losses().size(), 1u);
+  }
+  // Inside the two heights she runs on.
+  LevelBuilder level;
+  level.Floor(-5, 40).Girl();
+  ASSERT_NE(LoadScene(level.Json()), nullptr);
+  StepFrames(1);
+  StartGame();
+  RunFor(0.2);
+  Player().GetRigidbody()->SetKinematic(true);
+  Player().GetTransform().SetPosition(Vec3(0.0f, 49.0f, 2.0f));
+  RunFor(0.3);
+  EXPECT_EQ(Player().GetDeathCause(), DeathCause::None);
+}
+
 }  // namespace
 }  // namespace salto::game

@@ -159,6 +159,17 @@ TEST_F(LevelCheckTest, EachBrokenLevelIsReportedWithTheObjectItConcerns) {
       {"two managers",
        [](Json& o) { o.push_back(Json::parse(R"({"name": "Spare", "components": [{"GameManager": {}}]})")); }, "",
        "a level holds one a GameManager; there are 2"},
+      {"two players", [](Json& o) { o.push_back(Json::parse(R"({"prefab": "prefabs/player.json", "name": "Girl2"})")); },
+       "", "a level holds one a player (PlayerHandler); there are 2"},
+      // Levels that could never end.
+      {"ramp aimed into its own trigger",
+       [](Json& o) { Override(o, "Ramp", "Destination", {{"position", {0, 1, 0.5}}}); }, "/Ramp",
+       "lies inside the ramp's own trigger"},
+      {"pipe route with two points in one place",
+       [](Json& o) { Override(o, "Pipe", "Path", {{"MoveAlongPath", {{"route", {"P0", "P1", "P1", "P2"}}}}}); },
+       "/Pipe/Path", "MoveAlongPath.route entries 1 and 2 lie in one place"},
+      {"slide without a push", [](Json& o) { Override(o, "Slide", "SlideObstacle", {{"_speedSlide", 0}}); }, "/Slide",
+       "SlideObstacle._speedSlide is 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
