@@ -3,10 +3,14 @@
 
 #include "game/player/PlayerHandler.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Time.h"
 #include "game/level/GameManager.h"
 #include "game/player/JumpPhysics.h"
+#include "game/track/IFinish.h"
 #include "game/track/JumpObstacle.h"
 
 namespace salto::game {
@@ -49,6 +53,16 @@ void PlayerHandler::OnStart() {
   }
   InitmMesh(false);
   Setup();
+  _trackStartZ = _trackEndZ = _furthestZ = GetTransform().Position().z;
+  const Scene* scene = GetSceneObject().GetScene();
+  const auto* finish = scene != nullptr ? dynamic_cast<const Component*>(scene->FindComponent<IFinish>(true)) : nullptr;
+  if (finish != nullptr) _trackEndZ = finish->GetTransform().Position().z;
+}
+
+float PlayerHandler::TrackProgress() const {
+  if (_state == StatePlayer::Win) return 1.0f;
+  if (!(_trackEndZ > _trackStartZ)) return 0.0f;
+  return std::clamp((_furthestZ - _trackStartZ) / (_trackEndZ - _trackStartZ), 0.0f, 1.0f);
 }
 
 void PlayerHandler::Setup() {
@@ -93,6 +107,9 @@ void PlayerHandler::OnUpdate() {
 }
 
 void PlayerHandler::OnPhysicsStep() {
+  if (_state != StatePlayer::Dead && _state != StatePlayer::Win) {
+    _furthestZ = std::max(_furthestZ, GetTransform().Position().z);
+  }
   if (_state == StatePlayer::Jump) {
     ToRotatePlayer();
   } else if (_state == StatePlayer::Run) {

@@ -92,6 +92,10 @@ class PlayerHandler final : public Component, public ContactHandler {
   /// The death rule that took her first in this level (None while she lives); the lose
   /// screen shows it. A later rule (her ragdoll hitting a ring) does not replace it.
   DeathCause GetDeathCause() const { return _deathCause; }
+  /// How far along the track she got, 0 where she started to 1 at the level's finish zone:
+  /// the furthest point she reached before she died (1 once she has won). 0 in a level
+  /// without a finish zone ahead of her start.
+  float TrackProgress() const;
 
   /// Puts on a random outfit not drawn before (a shuffle bag over 1 … count − 1, with
   /// outfit 0 between passes). Public so that scene data and tools can call it; no game
@@ -179,10 +183,15 @@ class PlayerHandler final : public Component, public ContactHandler {
   Handle<JumpObstacle> jumpObstacle;
   double _timeSalt = 0.0;  ///< game time of the last launch from a bar
   double _timeTap = 0.0;   ///< game time of the last press in the air
+  std::int64_t _gripFrame = -1;      ///< frame number of the last grip of a bar
+  bool _barLetGoWindowSeen = false;  ///< her posture has been inside the let-go window since the grip
   bool _isSalt = false;    ///< no behaviour reads or writes it
 
   std::function<void()> _loseAction;  ///< raises OnGameLose; made on the first death
   DeathCause _deathCause = DeathCause::None;  ///< set by each death rule; read by nothing in the rules
+  float _trackStartZ = 0.0f;  ///< her z before the first frame
+  float _trackEndZ = 0.0f;    ///< the finish zone's z (the start's when there is none)
+  float _furthestZ = 0.0f;    ///< the furthest z she reached alive
 };
 
 }  // namespace salto::game

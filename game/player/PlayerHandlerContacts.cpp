@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/DeferredCalls.h"
+#include "engine/scene/Time.h"
 #include "game/level/CameraShake.h"
 #include "game/level/GameManager.h"
 #include "game/player/PlayerHandler.h"
@@ -57,6 +58,10 @@ void PlayerHandler::OnTriggerEnter(Collider& other) {
     }
 
     if (auto* ramp = dynamic_cast<JumpObstacle*>(obstacle)) {
+      // In a flight this ramp (or bar) launched, an entry of its volume is her own capsule
+      // changing size (a tuck or a stretch) inside it, not a new arrival: the ramp judged
+      // her posture once, when she came.
+      if (_state == StatePlayer::Jump && ramp == jumpObstacle.Get()) return;
       if (GameManager* manager = Manager(*this, "the default camera")) manager->OnDefaultCamera();
       SetBool("IsSlide", false);
       SetBool("IsSlideBottom", false);
@@ -90,7 +95,8 @@ void PlayerHandler::OnTriggerEnter(Collider& other) {
 
       LogInfo("{} {}", d, math::ToString(forward));
       ramp->Deactive();
-      if (d < 0.7f && forward.y > 0.0f) {
+      // She grips only coming in within about 45 degrees of facing ahead, nose up or down.
+      if (d < 0.7f) {
         NoteDeath(DeathCause::BadGrip);
         DeadPlayer(true);
         SetState(StatePlayer::Dead);
@@ -103,6 +109,8 @@ void PlayerHandler::OnTriggerEnter(Collider& other) {
         body->SetUseGravity(false);
         body->SetKinematic(true);
       }
+      _gripFrame = Time::FrameCount();
+      _barLetGoWindowSeen = false;
       SetState(StatePlayer::RotateHorizontal);
       return;
     }

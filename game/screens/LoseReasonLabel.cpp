@@ -1,5 +1,9 @@
 #include "game/screens/LoseReasonLabel.h"
 
+#include <cmath>
+
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "game/level/GameManager.h"
 #include "game/player/PlayerHandler.h"
@@ -14,6 +18,7 @@ void LoseReasonLabel::Reflect(FieldBuilder<Component>& f) {
   f.Add("_releasedTooEarly", &LoseReasonLabel::_releasedTooEarly);
   f.Add("_releasedTooLate", &LoseReasonLabel::_releasedTooLate);
   f.Add("_ringHit", &LoseReasonLabel::_ringHit);
+  f.Add("_showProgress", &LoseReasonLabel::_showProgress);
 }
 
 const std::string& LoseReasonLabel::WordsFor(DeathCause cause) const {
@@ -39,7 +44,14 @@ void LoseReasonLabel::OnActivate() {
   // The screens outlive the level; the player is the current level's.
   const GameManager* manager = GameManager::Instance.Get();
   const PlayerHandler* player = manager != nullptr ? manager->PlayerHandler() : nullptr;
-  text->SetText(WordsFor(player != nullptr ? player->GetDeathCause() : DeathCause::None));
+  const DeathCause cause = player != nullptr ? player->GetDeathCause() : DeathCause::None;
+  if (cause == DeathCause::None || !_showProgress) {
+    text->SetText(WordsFor(cause));
+    return;
+  }
+  // Whole per cent, rounded down: 100% is only ever a win.
+  const int percent = static_cast<int>(std::floor(player->TrackProgress() * 100.0f));
+  text->SetText(fmt::format("{} {}%", WordsFor(cause), percent));
 }
 
 }  // namespace salto::game

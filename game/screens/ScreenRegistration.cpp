@@ -10,6 +10,7 @@
 #include "game/screens/Panel.h"
 #include "game/screens/ScreenButtons.h"
 #include "game/screens/SoundToggle.h"
+#include "game/screens/TrackProgressBar.h"
 
 namespace salto::game {
 
@@ -31,6 +32,7 @@ void RegisterScreenComponents() {
   ComponentRegistry::Register<SoundToggle>();
   ComponentRegistry::Register<HoldHint>();
   ComponentRegistry::Register<LoseReasonLabel>();
+  ComponentRegistry::Register<TrackProgressBar>();
 
   ui::ComponentMethods::Register("OnClick", &GameStartPanel::OnClick);
   ui::ComponentMethods::Register("OnTapToPlay", &StartGameLogic::OnTapToPlay);
