@@ -4,6 +4,7 @@
 #include "game/player/PlayerHandler.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
@@ -136,6 +137,13 @@ void PlayerHandler::SetState(StatePlayer state) {
   if (_state == state) return;
   _state = state;
   OnStateChanged.Raise(state);
+}
+
+void PlayerHandler::GradeArrival() {
+  if (_state != StatePlayer::Jump) return;  // from the run (the first ramp) is no landing
+  const Transform& transform = GetTransform();
+  const bool upright = glm::dot(transform.Up(), math::kUp) >= std::cos(glm::radians(PERFECT_DEGREES));
+  if (upright && glm::dot(transform.Forward(), math::kForward) > 0.0f) ++_perfectLandings;
 }
 
 const PlayerSettings& PlayerHandler::GameSettings() const {

@@ -80,6 +80,7 @@ void PlayerHandler::OnTriggerEnter(Collider& other) {
       }
 
       if (!ramp->IsHorizontalJump()) {
+        GradeArrival();
         SetRagdollMode(RagdollMode::Kinematic);
         if (IJumpBehavior* jump = _jumpBehavior.Get()) {
           jump->Jump(ramp->SpeedJump(), &transform, ramp->Destination(), ramp->High(), false);
@@ -102,6 +103,7 @@ void PlayerHandler::OnTriggerEnter(Collider& other) {
         SetState(StatePlayer::Dead);
         return;
       }
+      GradeArrival();
       ramp->ActivationObstacle();
       SetRagdollMode(RagdollMode::Kinematic);
       SetTrigger("Bar");
@@ -147,6 +149,7 @@ void PlayerHandler::OnTriggerEnter(Collider& other) {
       SetState(StatePlayer::Dead);
       return;
     }
+    GradeArrival();
     SetCapsule(_playerSettings->ColliderHeightUp());
     if (body != nullptr) {
       body->SetAngularVelocity(Vec3(0.0f));

@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
-#include "game/level/GameManager.h"
 #include "game/player/PlayerHandler.h"
+#include "game/screens/TrackProgressBar.h"
 
 namespace salto::game {
 
@@ -41,9 +41,7 @@ void LoseReasonLabel::OnActivate() {
     LogError("LoseReasonLabel on {}: _text is not set; the reason is not shown", GetSceneObject().Path());
     return;
   }
-  // The screens outlive the level; the player is the current level's.
-  const GameManager* manager = GameManager::Instance.Get();
-  const PlayerHandler* player = manager != nullptr ? manager->PlayerHandler() : nullptr;
+  const PlayerHandler* player = LevelPlayer();
   const DeathCause cause = player != nullptr ? player->GetDeathCause() : DeathCause::None;
   if (cause == DeathCause::None || !_showProgress) {
     text->SetText(WordsFor(cause));

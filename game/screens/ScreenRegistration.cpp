@@ -8,6 +8,7 @@
 #include "game/screens/LevelScreens.h"
 #include "game/screens/LoseReasonLabel.h"
 #include "game/screens/Panel.h"
+#include "game/screens/PerfectLandings.h"
 #include "game/screens/ScreenButtons.h"
 #include "game/screens/SoundToggle.h"
 #include "game/screens/TrackProgressBar.h"
@@ -33,6 +34,8 @@ void RegisterScreenComponents() {
   ComponentRegistry::Register<HoldHint>();
   ComponentRegistry::Register<LoseReasonLabel>();
   ComponentRegistry::Register<TrackProgressBar>();
+  ComponentRegistry::Register<PerfectLandingPopup>();
+  ComponentRegistry::Register<PerfectLandingCount>();
 
   ui::ComponentMethods::Register("OnClick", &GameStartPanel::OnClick);
   ui::ComponentMethods::Register("OnTapToPlay", &StartGameLogic::OnTapToPlay);

@@ -7,10 +7,13 @@
 
 namespace salto::game {
 
-float LevelPlayerProgress() {
-  // The screens outlive the level; the player is the current level's.
+const PlayerHandler* LevelPlayer() {
   const GameManager* manager = GameManager::Instance.Get();
-  const PlayerHandler* player = manager != nullptr ? manager->PlayerHandler() : nullptr;
+  return manager != nullptr ? manager->PlayerHandler() : nullptr;
+}
+
+float LevelPlayerProgress() {
+  const PlayerHandler* player = LevelPlayer();
   return player != nullptr ? player->TrackProgress() : 0.0f;
 }
 

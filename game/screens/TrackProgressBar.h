@@ -8,6 +8,11 @@
 
 namespace salto::game {
 
+class PlayerHandler;
+
+/// The current level's player (the game manager's), or nullptr. The screens outlive the
+/// level, so they ask each time.
+const PlayerHandler* LevelPlayer();
 /// The progress of the current level's player, 0 without a game manager or player.
 float LevelPlayerProgress();
 
