@@ -43,7 +43,10 @@ void PlayerHandler::OnTriggerEnter(Collider& other) {
       LogInfo("{}", math::ToString(transform.Forward()));
       SetState(StatePlayer::Pipe);
       if (GameManager* manager = Manager(*this, "the pipe camera")) manager->OnPipeCamera();
-      pipe->SetRigitbodyMove(body, u < 0.0f);
+      // One attitude for every entry: the ride's pose, and so her pose as she leaves the
+      // pipe, must not flip on the sign of how upright she came in (a few degrees either
+      // side of lying flat used to give opposite exits).
+      pipe->SetRigitbodyMove(body, false);
       if (ragdoll != nullptr) {
         ragdoll->SetMappingWeight(0.1f);
         ragdoll->SetMode(RagdollMode::Kinematic);

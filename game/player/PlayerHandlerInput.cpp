@@ -36,11 +36,12 @@ void PlayerHandler::ToInputRotateSlide() {
   } else if (Input::GetPointerUp()) {
     SetBool("IsSalt", false);
   }
+  // She lies down on her back whatever her entry: the pose she leaves the chute in must
+  // not flip on the sign of a few degrees at the entry (an upright entry sits right on
+  // that sign). 2% of the way per 60 Hz frame, the same over time at any frame rate.
   Transform& transform = GetTransform();
-  const float a = transform.Forward().y >= 0.0f ? -90.0f : 90.0f;
-  // 2% of the way per 60 Hz frame, the same over time at any frame rate.
   const float share = math::ShareOverTime(0.02f, 1.0f / 60.0f, Time::DeltaTime());
-  transform.SetRotation(math::Slerp(transform.Rotation(), math::Euler(a, 0.0f, 0.0f), share));
+  transform.SetRotation(math::Slerp(transform.Rotation(), math::Euler(-90.0f, 0.0f, 0.0f), share));
 }
 
 void PlayerHandler::ToInputRotatePipe() {

@@ -198,7 +198,7 @@ TEST_F(ContactTest, AtAFinishLineDAtLeast0_4WinsAndAPoolTakesEveryArrival) {
   }
 }
 
-TEST_F(ContactTest, APipeTakesHerBodyAndTheAttitudeAndPoseFollowHowUprightSheIs) {
+TEST_F(ContactTest, APipeTakesHerBodyInOneAttitudeAndThePoseFollowsHowUprightSheIs) {
   struct Case {
     const char* name;
     Quat facing;
@@ -207,8 +207,10 @@ TEST_F(ContactTest, APipeTakesHerBodyAndTheAttitudeAndPoseFollowHowUprightSheIs)
   };
   const Case cases[] = {
       {"upright", math::Identity(), StateMovePipe::Top, "IsSlideBottom"},
-      {"upside down", math::Euler(180.0f, 0.0f, 0.0f), StateMovePipe::Bottom, "IsSlide"},
+      {"upside down", math::Euler(180.0f, 0.0f, 0.0f), StateMovePipe::Top, "IsSlide"},
       {"lying level (up y exactly 0)", test::UpLevel(), StateMovePipe::Top, "IsSlide"},
+      {"just past lying flat nose up", math::Euler(-93.0f, 0.0f, 0.0f), StateMovePipe::Top, "IsSlide"},
+      {"just short of lying flat nose up", math::Euler(-68.0f, 0.0f, 0.0f), StateMovePipe::Top, "IsSlideBottom"},
   };
   ASSERT_EQ(math::Up(test::UpLevel()).y, 0.0f);
   for (const Case& c : cases) {

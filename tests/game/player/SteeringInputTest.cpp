@@ -359,13 +359,17 @@ TEST_F(SteeringInputTest, ATapOffTheBarSaysTooEarlyBeforeTheSwingReachesTheWindo
   }
 }
 
-TEST_F(SteeringInputTest, OnASlideHerPoseFollowsTheHoldAndSheTurnsTwoPercentAFrameTowardLyingFlat) {
+TEST_F(SteeringInputTest, OnASlideHerPoseFollowsTheHoldAndSheTurnsTwoPercentAFrameTowardLyingOnHerBack) {
   struct Case {
     const char* name;
     Vec3 euler;    // her facing as she enters
     float target;  // pitch she turns toward
   };
-  const Case cases[] = {{"level", {0, 0, 0}, -90.0f}, {"nose down", {30, 0, 0}, 90.0f}, {"nose up", {-20, 0, 0}, -90.0f}};
+  // Whatever her entry, she lies down on her back: a few degrees either side of level
+  // lead to the same pose.
+  const Case cases[] = {{"level", {0, 0, 0}, -90.0f},      {"3 degrees nose down", {3, 0, 0}, -90.0f},
+                        {"6 degrees nose up", {-6, 0, 0}, -90.0f},
+                        {"nose up", {-20, 0, 0}, -90.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LevelBuilder level;
