@@ -56,13 +56,14 @@ struct Press {
 };
 
 /// The input of one run: a script of samples by frame, optionally handed to the autopilot
-/// once she reaches the element after the script's input `handoverAfter` ends (B), or the
+/// once the changed input has ended and she has left the stretch it began in (B), or the
 /// autopilot alone with its samples recorded (the reference run).
 class RunInput final : public InputSource {
  public:
   const std::vector<InputSample>* script = nullptr;
   autopilot::Autopilot* pilot = nullptr;
   std::vector<InputSample>* record = nullptr;
+  long long handoverFrom = -1;   ///< the frame of the first sample of the changed input
   long long handoverAfter = -1;  ///< the frame of the last sample of the changed input
 
   InputSample Sample() override {
@@ -74,15 +75,11 @@ class RunInput final : public InputSource {
     } else if (_frame < static_cast<long long>(script->size())) {
       sample = (*script)[static_cast<std::size_t>(_frame)];
     }
+    if (script != nullptr && pilot != nullptr && _frame == handoverFrom) _atInput = StretchNow();
     if (script != nullptr && pilot != nullptr && handoverAfter >= 0 && _frame > handoverAfter) {
-      const Stretch now = StretchNow();
-      if (!_handedOver) {
-        if (!_afterInput) {
-          _afterInput = now;
-        } else if (!(now == *_afterInput)) {
-          _handedOver = true;
-        }
-      }
+      // She has left the stretch in which the input began: a flight has reached the next
+      // element, a tap on a bar has launched her.
+      if (!_handedOver && !(StretchNow() == _atInput)) _handedOver = true;
       if (_handedOver) {
         sample = piloted;
         // Whatever the autopilot believed it held, the pointer changes only with a press or
@@ -100,7 +97,7 @@ class RunInput final : public InputSource {
  private:
   long long _frame = 0;
   bool _handedOver = false;
-  std::optional<Stretch> _afterInput;  ///< where she was in the frame after the changed input
+  Stretch _atInput;  ///< where she was as the changed input began
   bool _lastHeld = false;
 };
 
@@ -353,7 +350,10 @@ LevelFairness SweepLevel(FileSceneSource& build, int buildIndex, const FairnessO
         if (!script) return why;
         RunInput input;
         input.script = &*script;
-        if (withPilot) input.handoverAfter = changed.back().start + changed.back().length;
+        if (withPilot) {
+          input.handoverFrom = changed[group.front()].start;
+          input.handoverAfter = changed.back().start + changed.back().length;
+        }
         const RunEnd end = PlayLevel(build, buildIndex, options.frameStep, maxFrames, input, withPilot);
         ++level.replays;
         if (options.verbose) {
