@@ -291,6 +291,7 @@ TEST_F(SteeringInputTest, InAPipeEveryFrameTheHoldSetsTheTuckAndHerFacingSetsThe
   Pointer().Release();
   StepFrames(1);
   EXPECT_FALSE(Bool("IsSalt"));
+}
 
 TEST_F(SteeringInputTest, APressInTheFrameOfTheGripIsNotALetGo) {
   // The press comes in the frame in which she reaches the bar: it was made in the air. A
