@@ -17,6 +17,9 @@ import os
 import sys
 
 HIPS = 0.9
+# Metres of run before the first ramp: at her 5 m/s she takes off 2.4 s after the start
+# tap, so the first input that matters comes within 3 s of it.
+RUN = 12
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 
 
@@ -167,7 +170,7 @@ def write(number, scene):
 LEVELS = {
     # 1: the first flip. A long run under the "hold to flip" hint, then easy single flips
     # from ramp to ramp; three rings, each on an arc short enough for the hold to cover it.
-    1: {"run": 55, "elements": [
+    1: {"run": RUN, "elements": [
         {"kind": "ramp", "speed": 10, "t": 1.3, "high": 5.5, "rings": [(0.5, 1)]},
         {"kind": "ramp", "speed": 10, "t": 1.5, "high": 6.0},
         {"kind": "ramp", "speed": 10, "t": 1.3, "high": 5.5, "rings": [(0.5, 2)]},
@@ -178,7 +181,7 @@ LEVELS = {
     ]},
     # 2: chained jumps. Shorter and longer arcs in a row: a player who never holds comes
     # round facing backwards at the third ramp.
-    2: {"run": 40, "elements": [
+    2: {"run": RUN, "elements": [
         {"kind": "ramp", "speed": 10, "t": 1.3, "high": 5.0, "rings": [(0.5, 1)]},
         {"kind": "ramp", "speed": 10, "t": 1.6, "high": 6.5},
         {"kind": "ramp", "speed": 11, "t": 1.2, "high": 5.0, "rings": [(0.4, 2)]},
@@ -193,7 +196,7 @@ LEVELS = {
     # 3: the bar. Grip it upright, swing, tap to let go at the right angle; the level ends
     # in the pool. Coming in from the first ramp without a hold she reaches the bar facing
     # up and loses her grip.
-    3: {"run": 45, "elements": [
+    3: {"run": RUN, "elements": [
         {"kind": "ramp", "speed": 10, "t": 1.2, "high": 6.0, "rings": [(0.5, 2)]},
         {"kind": "bar", "y": 5, "speed": 8, "t": 1.4, "high": 7.0},
         {"kind": "ramp", "speed": 10, "t": 1.3, "high": 5.5, "rings": [(0.5, 1)]},
@@ -205,7 +208,7 @@ LEVELS = {
     ]},
     # 4: the chute. A slide stops the spin and lays her flat; the high ramp after it needs
     # a long hold to bring her round.
-    4: {"run": 50, "elements": [
+    4: {"run": RUN, "elements": [
         {"kind": "ramp", "speed": 10, "t": 1.3, "high": 5.5, "rings": [(0.5, 1)]},
         {"kind": "ramp", "speed": 11, "t": 1.6, "high": 6.5},
         {"kind": "ramp", "speed": 10, "t": 1.3, "high": 6.0},
@@ -217,7 +220,7 @@ LEVELS = {
     ]},
     # 5: the pipe. She rides a curved glass tube and comes out into a jump, then a bar and
     # the pool.
-    5: {"run": 35, "elements": [
+    5: {"run": RUN, "elements": [
         {"kind": "ramp", "speed": 10, "t": 1.3, "high": 5.5, "rings": [(0.4, 3)]},
         {"kind": "ramp", "speed": 11, "t": 1.6, "high": 6.5},
         {"kind": "ramp", "speed": 10, "t": 1.3, "high": 6.0, "rings": [(0.5, 2)]},
@@ -229,19 +232,20 @@ LEVELS = {
         {"kind": "ramp", "speed": 10, "t": 1.3, "high": 5.5},
         {"kind": "pool"},
     ]},
-    # 6: everything, faster and higher.
-    6: {"run": 35, "elements": [
-        {"kind": "ramp", "speed": 12, "t": 1.3, "high": 6.5, "rings": [(0.5, 1)]},
-        {"kind": "ramp", "speed": 12, "t": 1.75, "high": 7.5},
+    # 6: everything, faster and tighter than before: every ramp throws her at 13 m/s and
+    # the flights are shorter, so the holds are shorter and more exact.
+    6: {"run": RUN, "elements": [
+        {"kind": "ramp", "speed": 13, "t": 1.2, "high": 6.5, "rings": [(0.5, 1)]},
+        {"kind": "ramp", "speed": 13, "t": 1.5, "high": 7.5},
         {"kind": "bar", "y": 5, "speed": 9, "t": 1.4, "high": 7.5},
-        {"kind": "ramp", "speed": 12, "t": 1.7, "high": 8.0},
-        {"kind": "ramp", "speed": 12, "t": 1.3, "high": 6.5, "rings": [(0.5, 3)]},
+        {"kind": "ramp", "speed": 13, "t": 1.5, "high": 8.0},
+        {"kind": "ramp", "speed": 13, "t": 1.2, "high": 6.5, "rings": [(0.5, 3)]},
         {"kind": "slide", "y": 3.4, "gap": 12.5},
         {"kind": "ramp", "speed": 12, "t": 1.6, "high": 8.5, "rings": [(0.5, 1)]},
         {"kind": "pipe", "y": 3.5, "gap": 22, "speed": 12,
          "points": [[0, 0, 0], [-1.2, 0.4, 4], [-2, 1.2, 8], [-1.2, 1.6, 12], [0, 1.2, 16]]},
-        {"kind": "ramp", "speed": 12, "t": 1.3, "high": 7.0, "rings": [(0.5, 2)]},
-        {"kind": "ramp", "speed": 12, "t": 1.6, "high": 8.0},
+        {"kind": "ramp", "speed": 13, "t": 1.2, "high": 7.0, "rings": [(0.5, 2)]},
+        {"kind": "ramp", "speed": 13, "t": 1.4, "high": 7.5},
         {"kind": "finish"},
     ]},
 }

@@ -12,10 +12,10 @@ namespace salto::game {
 enum class DeathCause : std::int32_t {
   None = 0,             ///< alive (or never died in this level)
   FacingBackwards = 1,  ///< reached a jump ramp facing backwards
-  BadGrip = 2,          ///< reached a bar facing too far up and ahead to grip it
+  BadGrip = 2,          ///< reached a bar facing more than about 45 degrees from ahead (nose up or down)
   BadLanding = 3,       ///< reached the finish line facing too far from ahead
-  ReleasedTooEarly = 4, ///< tapped on the bar before the let-go window (she still faced ahead)
-  ReleasedTooLate = 5,  ///< tapped on the bar after the let-go window (she faced back or down)
+  ReleasedTooEarly = 4, ///< tapped on the bar before her swing reached the let-go window
+  ReleasedTooLate = 5,  ///< tapped on the bar after her swing had passed through the let-go window
   RingHit = 6,          ///< hit a ring's frame (obstacle mode)
   FellOffTrack = 7,     ///< fell below the level's floor or rose above its ceiling (a level she can never finish)
 };

@@ -3,11 +3,16 @@
 
 #include "game/player/PlayerHandler.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Log.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Time.h"
 #include "game/level/GameManager.h"
 #include "game/level/SingleInstance.h"
 #include "game/player/JumpPhysics.h"
+#include "game/track/IFinish.h"
 #include "game/track/JumpObstacle.h"
 
 namespace salto::game {
@@ -52,6 +57,16 @@ void PlayerHandler::OnStart() {
   InitmMesh(false);
   Setup();
   MeasureTrackHeights();
+  _trackStartZ = _trackEndZ = _furthestZ = GetTransform().Position().z;
+  const Scene* scene = GetSceneObject().GetScene();
+  const auto* finish = scene != nullptr ? dynamic_cast<const Component*>(scene->FindComponent<IFinish>(true)) : nullptr;
+  if (finish != nullptr) _trackEndZ = finish->GetTransform().Position().z;
+}
+
+float PlayerHandler::TrackProgress() const {
+  if (_state == StatePlayer::Win) return 1.0f;
+  if (!(_trackEndZ > _trackStartZ)) return 0.0f;
+  return std::clamp((_furthestZ - _trackStartZ) / (_trackEndZ - _trackStartZ), 0.0f, 1.0f);
 }
 
 void PlayerHandler::Setup() {
@@ -97,6 +112,9 @@ void PlayerHandler::OnUpdate() {
 
 void PlayerHandler::OnPhysicsStep() {
   CheckLeftTrack();
+  if (_state != StatePlayer::Dead && _state != StatePlayer::Win) {
+    _furthestZ = std::max(_furthestZ, GetTransform().Position().z);
+  }
   if (_state == StatePlayer::Jump) {
     ToRotatePlayer();
   } else if (_state == StatePlayer::Run) {
@@ -123,6 +141,13 @@ void PlayerHandler::SetState(StatePlayer state) {
   if (_state == state) return;
   _state = state;
   OnStateChanged.Raise(state);
+}
+
+void PlayerHandler::GradeArrival() {
+  if (_state != StatePlayer::Jump) return;  // from the run (the first ramp) is no landing
+  const Transform& transform = GetTransform();
+  const bool upright = glm::dot(transform.Up(), math::kUp) >= std::cos(glm::radians(PERFECT_DEGREES));
+  if (upright && glm::dot(transform.Forward(), math::kForward) > 0.0f) ++_perfectLandings;
 }
 
 const PlayerSettings& PlayerHandler::GameSettings() const {

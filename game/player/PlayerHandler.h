@@ -92,6 +92,17 @@ class PlayerHandler final : public Component, public ContactHandler {
   /// The death rule that took her first in this level (None while she lives); the lose
   /// screen shows it. A later rule (her ragdoll hitting a ring) does not replace it.
   DeathCause GetDeathCause() const { return _deathCause; }
+  /// Arrivals from a flight at a ramp, a bar or a finish zone that were judged perfect:
+  /// within PERFECT_DEGREES of upright and facing ahead. The rules of life and death do
+  /// not read it; the screens show it.
+  std::int32_t PerfectLandings() const { return _perfectLandings; }
+  /// Degrees from upright (her up axis against world up) within which an arrival facing
+  /// ahead is perfect.
+  static constexpr float PERFECT_DEGREES = 20.0f;
+  /// How far along the track she got, 0 where she started to 1 at the level's finish zone:
+  /// the furthest point she reached before she died (1 once she has won). 0 in a level
+  /// without a finish zone ahead of her start.
+  float TrackProgress() const;
 
   /// Puts on a random outfit not drawn before (a shuffle bag over 1 … count − 1, with
   /// outfit 0 between passes). Public so that scene data and tools can call it; no game
@@ -158,6 +169,9 @@ class PlayerHandler final : public Component, public ContactHandler {
   void SetBool(const char* name, bool value);
   void SetTrigger(const char* name);
   void SetRagdollMode(RagdollMode mode);
+  /// Grades an arrival that the element accepted: counts it when she came from a flight
+  /// and her posture is perfect.
+  void GradeArrival();
   /// Remembers why she died, unless an earlier rule already took her.
   void NoteDeath(DeathCause cause) {
     if (_deathCause == DeathCause::None) _deathCause = cause;
@@ -185,12 +199,18 @@ class PlayerHandler final : public Component, public ContactHandler {
   Handle<JumpObstacle> jumpObstacle;
   double _timeSalt = 0.0;  ///< game time of the last launch from a bar
   double _timeTap = 0.0;   ///< game time of the last press in the air
+  std::int64_t _gripFrame = -1;      ///< frame number of the last grip of a bar
+  bool _barLetGoWindowSeen = false;  ///< her posture has been inside the let-go window since the grip
   bool _isSalt = false;    ///< no behaviour reads or writes it
 
   std::function<void()> _loseAction;  ///< raises OnGameLose; made on the first death
   DeathCause _deathCause = DeathCause::None;  ///< set by each death rule; read by nothing in the rules
   float _floorY = -1e30f;   ///< world height below which she has fallen off the track
   float _ceilingY = 1e30f;  ///< world height above which she has risen off the track
+  std::int32_t _perfectLandings = 0;
+  float _trackStartZ = 0.0f;  ///< her z before the first frame
+  float _trackEndZ = 0.0f;    ///< the finish zone's z (the start's when there is none)
+  float _furthestZ = 0.0f;    ///< the furthest z she reached alive
 };
 
 }  // namespace salto::game

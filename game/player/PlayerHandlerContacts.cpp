@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/DeferredCalls.h"
+#include "engine/scene/Time.h"
 #include "game/level/CameraShake.h"
 #include "game/level/GameManager.h"
 #include "game/player/PlayerHandler.h"
@@ -42,7 +43,10 @@ void PlayerHandler::OnTriggerEnter(Collider& other) {
       LogInfo("{}", math::ToString(transform.Forward()));
       SetState(StatePlayer::Pipe);
       if (GameManager* manager = Manager(*this, "the pipe camera")) manager->OnPipeCamera();
-      pipe->SetRigitbodyMove(body, u < 0.0f);
+      // One attitude for every entry: the ride's pose, and so her pose as she leaves the
+      // pipe, must not flip on the sign of how upright she came in (a few degrees either
+      // side of lying flat used to give opposite exits).
+      pipe->SetRigitbodyMove(body, false);
       if (ragdoll != nullptr) {
         ragdoll->SetMappingWeight(0.1f);
         ragdoll->SetMode(RagdollMode::Kinematic);
@@ -57,6 +61,10 @@ void PlayerHandler::OnTriggerEnter(Collider& other) {
     }
 
     if (auto* ramp = dynamic_cast<JumpObstacle*>(obstacle)) {
+      // In a flight this ramp (or bar) launched, an entry of its volume is her own capsule
+      // changing size (a tuck or a stretch) inside it, not a new arrival: the ramp judged
+      // her posture once, when she came.
+      if (_state == StatePlayer::Jump && ramp == jumpObstacle.Get()) return;
       if (GameManager* manager = Manager(*this, "the default camera")) manager->OnDefaultCamera();
       SetBool("IsSlide", false);
       SetBool("IsSlideBottom", false);
@@ -75,6 +83,7 @@ void PlayerHandler::OnTriggerEnter(Collider& other) {
       }
 
       if (!ramp->IsHorizontalJump()) {
+        GradeArrival();
         SetRagdollMode(RagdollMode::Kinematic);
         if (IJumpBehavior* jump = _jumpBehavior.Get()) {
           jump->Jump(ramp->SpeedJump(), &transform, ramp->Destination(), ramp->High(), false);
@@ -90,12 +99,14 @@ void PlayerHandler::OnTriggerEnter(Collider& other) {
 
       LogInfo("{} {}", d, math::ToString(forward));
       ramp->Deactive();
-      if (d < 0.7f && forward.y > 0.0f) {
+      // She grips only coming in within about 45 degrees of facing ahead, nose up or down.
+      if (d < 0.7f) {
         NoteDeath(DeathCause::BadGrip);
         DeadPlayer(true);
         SetState(StatePlayer::Dead);
         return;
       }
+      GradeArrival();
       ramp->ActivationObstacle();
       SetRagdollMode(RagdollMode::Kinematic);
       SetTrigger("Bar");
@@ -103,6 +114,8 @@ void PlayerHandler::OnTriggerEnter(Collider& other) {
         body->SetUseGravity(false);
         body->SetKinematic(true);
       }
+      _gripFrame = Time::FrameCount();
+      _barLetGoWindowSeen = false;
       SetState(StatePlayer::RotateHorizontal);
       return;
     }
@@ -139,6 +152,7 @@ void PlayerHandler::OnTriggerEnter(Collider& other) {
       SetState(StatePlayer::Dead);
       return;
     }
+    GradeArrival();
     SetCapsule(_playerSettings->ColliderHeightUp());
     if (body != nullptr) {
       body->SetAngularVelocity(Vec3(0.0f));

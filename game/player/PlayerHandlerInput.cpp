@@ -36,11 +36,12 @@ void PlayerHandler::ToInputRotateSlide() {
   } else if (Input::GetPointerUp()) {
     SetBool("IsSalt", false);
   }
+  // She lies down on her back whatever her entry: the pose she leaves the chute in must
+  // not flip on the sign of a few degrees at the entry (an upright entry sits right on
+  // that sign). 2% of the way per 60 Hz frame, the same over time at any frame rate.
   Transform& transform = GetTransform();
-  const float a = transform.Forward().y >= 0.0f ? -90.0f : 90.0f;
-  // 2% of the way per 60 Hz frame, the same over time at any frame rate.
   const float share = math::ShareOverTime(0.02f, 1.0f / 60.0f, Time::DeltaTime());
-  transform.SetRotation(math::Slerp(transform.Rotation(), math::Euler(a, 0.0f, 0.0f), share));
+  transform.SetRotation(math::Slerp(transform.Rotation(), math::Euler(-90.0f, 0.0f, 0.0f), share));
 }
 
 void PlayerHandler::ToInputRotatePipe() {
@@ -57,11 +58,15 @@ void PlayerHandler::ToInputRotatePipe() {
 }
 
 void PlayerHandler::ToInputRotateHorizontal() {
-  if (!Input::GetPointerDown()) return;
   const Vec3 forward = GetTransform().Forward();
   const float d = glm::dot(math::kForward, forward);
+  const bool inWindow = d < 0.855f && d > -0.91f && forward.y > 0.0f;
+  if (inWindow) _barLetGoWindowSeen = true;
+  // A press in the frame of the grip was made while she was still in the air: it is not a
+  // let-go.
+  if (!Input::GetPointerDown() || Time::FrameCount() == _gripFrame) return;
   LogInfo("{}", d);
-  if (d < 0.855f && d > -0.91f && forward.y > 0.0f) {
+  if (inWindow) {
     JumpObstacle* ramp = jumpObstacle.Get();
     if (ramp == nullptr) {
       LogError("PlayerHandler on {}: let go of a bar whose ramp is gone; she stays on the bar", GetSceneObject().Path());
@@ -78,9 +83,10 @@ void PlayerHandler::ToInputRotateHorizontal() {
     _curentSpeedRotate = _playerSettings->SpeedRotateHorizontal() * 0.25f;
     return;
   }
-  // A bad posture: she falls off the bar. She swings up and over from facing ahead, so a
-  // facing still ahead (d > 0) is before the let-go window and anything else after it.
-  NoteDeath(d > 0.0f ? DeathCause::ReleasedTooEarly : DeathCause::ReleasedTooLate);
+  // A bad posture: she falls off the bar. She swings up and over from facing ahead: a tap
+  // before her posture has been inside the let-go window since the grip is too early, one
+  // after it too late.
+  NoteDeath(_barLetGoWindowSeen ? DeathCause::ReleasedTooLate : DeathCause::ReleasedTooEarly);
   SetRagdollMode(RagdollMode::Active);
   if (ActiveRagdoll* ragdoll = _ragdoll.Get()) LogInfo("{}", ragdoll->LifeStateName());
   DeadPlayer(true);

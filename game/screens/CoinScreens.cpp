@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "game/screens/TrackProgressBar.h"
 #include "modules/saves/Saves.h"
 
 namespace salto::game {
@@ -85,7 +86,7 @@ void SetGameLoseData::Reflect(FieldBuilder<Component>& f) {
 }
 
 void SetGameLoseData::OnActivate() {
-  if (ui::Image* bar = _progressBarOrange.Get()) bar->SetFillAmount(0.0f);
+  if (ui::Image* bar = _progressBarOrange.Get()) bar->SetFillAmount(LevelPlayerProgress());
   SetObjectActive(_fullRewardGO, true);
   SetObjectActive(_healthGO, true);
   SetObjectActive(_fullRewardGO, false);

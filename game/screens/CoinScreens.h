@@ -60,7 +60,8 @@ class WinGameLogic final : public Component {
   Handle<AddRewardedCoinsButton> _addRewardedCoinsButton;
 };
 
-/// On the lose screen: empties the progress bar and leaves the two offer objects hidden
+/// On the lose screen: fills the progress bar to how far along the track she got
+/// (LevelPlayerProgress) and leaves the two offer objects hidden
 /// (each sees an activation immediately followed by a deactivation).
 class SetGameLoseData final : public Component {
   SALTO_COMPONENT(SetGameLoseData)

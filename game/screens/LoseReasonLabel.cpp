@@ -1,8 +1,12 @@
 #include "game/screens/LoseReasonLabel.h"
 
+#include <cmath>
+
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
-#include "game/level/GameManager.h"
 #include "game/player/PlayerHandler.h"
+#include "game/screens/TrackProgressBar.h"
 
 namespace salto::game {
 
@@ -15,6 +19,7 @@ void LoseReasonLabel::Reflect(FieldBuilder<Component>& f) {
   f.Add("_releasedTooLate", &LoseReasonLabel::_releasedTooLate);
   f.Add("_ringHit", &LoseReasonLabel::_ringHit);
   f.Add("_fellOffTrack", &LoseReasonLabel::_fellOffTrack);
+  f.Add("_showProgress", &LoseReasonLabel::_showProgress);
 }
 
 const std::string& LoseReasonLabel::WordsFor(DeathCause cause) const {
@@ -38,10 +43,15 @@ void LoseReasonLabel::OnActivate() {
     LogError("LoseReasonLabel on {}: _text is not set; the reason is not shown", GetSceneObject().Path());
     return;
   }
-  // The screens outlive the level; the player is the current level's.
-  const GameManager* manager = GameManager::Instance.Get();
-  const PlayerHandler* player = manager != nullptr ? manager->PlayerHandler() : nullptr;
-  text->SetText(WordsFor(player != nullptr ? player->GetDeathCause() : DeathCause::None));
+  const PlayerHandler* player = LevelPlayer();
+  const DeathCause cause = player != nullptr ? player->GetDeathCause() : DeathCause::None;
+  if (cause == DeathCause::None || !_showProgress) {
+    text->SetText(WordsFor(cause));
+    return;
+  }
+  // Whole per cent, rounded down: 100% is only ever a win.
+  const int percent = static_cast<int>(std::floor(player->TrackProgress() * 100.0f));
+  text->SetText(fmt::format("{} {}%", WordsFor(cause), percent));
 }
 
 }  // namespace salto::game

@@ -12,8 +12,10 @@
 namespace salto::game {
 
 /// On the lose panel, next to (or pointing at) the reason Text. Each time the panel is
-/// shown it writes the words of the level player's death cause into `_text`; with no
-/// player, or a player who has not died, the text is left empty.
+/// shown it writes the words of the level player's death cause into `_text`, followed by
+/// how far along the track she got in whole per cent ("Bad grip! 64%") unless
+/// `_showProgress` is off; with no player, or a player who has not died, the text is left
+/// empty.
 class LoseReasonLabel final : public Component {
   SALTO_COMPONENT(LoseReasonLabel)
 
@@ -33,6 +35,7 @@ class LoseReasonLabel final : public Component {
   std::string _releasedTooLate = "Let go too late!";
   std::string _ringHit = "Hit a ring!";
   std::string _fellOffTrack = "Fell off the track!";
+  bool _showProgress = true;
 };
 
 }  // namespace salto::game

@@ -8,8 +8,10 @@
 #include "game/screens/LevelScreens.h"
 #include "game/screens/LoseReasonLabel.h"
 #include "game/screens/Panel.h"
+#include "game/screens/PerfectLandings.h"
 #include "game/screens/ScreenButtons.h"
 #include "game/screens/SoundToggle.h"
+#include "game/screens/TrackProgressBar.h"
 
 namespace salto::game {
 
@@ -31,6 +33,9 @@ void RegisterScreenComponents() {
   ComponentRegistry::Register<SoundToggle>();
   ComponentRegistry::Register<HoldHint>();
   ComponentRegistry::Register<LoseReasonLabel>();
+  ComponentRegistry::Register<TrackProgressBar>();
+  ComponentRegistry::Register<PerfectLandingPopup>();
+  ComponentRegistry::Register<PerfectLandingCount>();
 
   ui::ComponentMethods::Register("OnClick", &GameStartPanel::OnClick);
   ui::ComponentMethods::Register("OnTapToPlay", &StartGameLogic::OnTapToPlay);

@@ -1,5 +1,6 @@
 #include "game/track/FinishLineLogic.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -18,6 +19,13 @@ void FinishLineLogic::Reflect(FieldBuilder<Component>& f) {
 }
 
 void FinishLineLogic::OnFinishGame(PlayerHandler& playerHandler) {
+  // She comes in at the speed of her flight and the deck behind the line is short: the
+  // line stops her (the arc ends, she keeps only a fall onto the deck), and the walk
+  // alone moves her on.
+  if (IJumpBehavior* jump = playerHandler.GetJumpBehavior()) jump->Deactivate();
+  if (RigidBody* body = playerHandler.GetRigidbody()) {
+    body->SetVelocity(Vec3(0.0f, std::min(0.0f, body->Velocity().y), 0.0f));
+  }
   if (Animator* animator = playerHandler.GetAnimator()) animator->SetTrigger("Ground");
   ActivateWinEffects(*this);
   const Handle<PlayerHandler> player = &playerHandler;

@@ -9,7 +9,8 @@
 
 namespace salto::game {
 
-/// Arrival: "Ground" on her animation controller and the game manager's win effects on;
+/// Arrival: her jump arc ends and her body stops (a fall keeps its speed down), "Ground"
+/// on her animation controller and the game manager's win effects on;
 /// 0.5 s later "Walk" and the walk starts. Each frame of the walk moves her at most
 /// 0.1 m toward `_endPoint` (per frame, not scaled by time); once her z is within 1.5 m
 /// of the end point's she gets "Idle" and turns for TIME_DURATION_COUNT seconds, then

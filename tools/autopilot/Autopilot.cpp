@@ -105,6 +105,7 @@ void Autopilot::OnGameStart() {
   _startTime = Time::GameTime();
   _lastState = -1;
   _barLaunchTime = -1.0;
+  _barLandingFrames = -1;
 }
 
 void Autopilot::OnGameEnd(bool won) {
@@ -381,13 +382,12 @@ void Autopilot::Play(InputSample& sample) {
 void Autopilot::PlanBar(InputSample& sample) {
   // She swings nose-up about the bar. A tap lets go while −0.91 < d < 0.855 with her nose
   // above the horizon, i.e. a pitch between about −155° and −31°. Let go where the flight
-  // that follows can still be brought in upright: try the pitches of the window and tap
-  // at the first that the planner can land.
+  // that follows can still be brought in upright: of the pitches of the swing from which
+  // the planner can land her, tap in the middle of the first run of them, so that a grip a
+  // few frames off (or a person's tap a few frames off) still lands.
   auto* player = Engine::Get().FindComponent<game::PlayerHandler>();
   game::JumpObstacle* bar = player != nullptr ? player->GetJumpObstacle() : nullptr;
   if (player == nullptr || bar == nullptr || _tapCooldown > 0) return;
-  const float pitch = PitchOf(player->GetTransform());
-  if (!(pitch < -40.0f && pitch > -145.0f)) return;
   Transform* destination = bar->Destination();
   if (destination == nullptr || !(bar->SpeedJump() > 0.0f)) return;
   Vec3 flight = destination->Position() - player->GetTransform().Position();
@@ -396,22 +396,42 @@ void Autopilot::PlanBar(InputSample& sample) {
   const float seconds = glm::length(flight) / bar->SpeedJump();
   const game::PlayerSettings* settings = Settings();
   if (settings == nullptr) return;
-  SpinState spin;
-  spin.pitch = pitch;
-  spin.currentFactor = settings->SpeedRotateHorizontal() * 0.25f;
-  spin.restingFactor = player->DefaultSpeedRotate();
-  spin.heldFactor = settings->SpeedRotate();
-  spin.tapDelay = settings->TapDelay();
-  spin.frameStep = std::max(Engine::Get().GetTime().deltaTime, 1e-4f);
-  spin.lockLeft = 0.5f;
-  const int frames = static_cast<int>(std::ceil(seconds / spin.frameStep));
-  const SpinPlan plan = BestPlan(spin, frames);
-  if (std::abs(plan.arrivalPitch) > 25.0f) return;  // wait for a better moment in the swing
-  if (verbose) LogInfo("autopilot: let go of the bar at pitch {:.0f} (flight {:.2f} s → {:.0f})", pitch, seconds, plan.arrivalPitch);
+  const float step = std::max(Engine::Get().GetTime().deltaTime, 1e-4f);
+  const float swingPerFrame = 10.0f * settings->SpeedRotateHorizontal() * step;  // the bar's swing, degrees
+  const int frames = static_cast<int>(std::ceil(seconds / step));
+  const float pitch = PitchOf(player->GetTransform());
+  const auto lands = [&](float from, float* arrival) {
+    if (!(from < -40.0f && from > -145.0f)) return false;
+    SpinState spin;
+    spin.pitch = from;
+    spin.currentFactor = settings->SpeedRotateHorizontal() * 0.25f;
+    spin.restingFactor = player->DefaultSpeedRotate();
+    spin.heldFactor = settings->SpeedRotate();
+    spin.tapDelay = settings->TapDelay();
+    spin.frameStep = step;
+    spin.lockLeft = 0.5f;
+    const SpinPlan plan = BestPlan(spin, frames);
+    if (arrival != nullptr) *arrival = plan.arrivalPitch;
+    return std::abs(plan.arrivalPitch) <= 25.0f;
+  };
+  float arrival = 0.0f;
+  if (!lands(pitch, &arrival)) {
+    _barLandingFrames = -1;
+    return;
+  }
+  if (_barLandingFrames < 0) _barLandingFrames = 0;
+  int ahead = 0;  // frames after this one that still land, in a row
+  while (ahead < 90 && lands(pitch + swingPerFrame * static_cast<float>(ahead + 1), nullptr)) ++ahead;
+  if (_barLandingFrames < ahead) {
+    ++_barLandingFrames;
+    return;  // the middle of the run lies ahead
+  }
+  if (verbose) LogInfo("autopilot: let go of the bar at pitch {:.0f} (flight {:.2f} s → {:.0f})", pitch, seconds, arrival);
   sample.pointerPressed = true;
   sample.pointerReleased = true;
   sample.pointerPosition = Vec2(270, 480);
   _tapCooldown = 5;
+  _barLandingFrames = -1;
 }
 
 InputSample Autopilot::Sample() {

@@ -90,6 +90,7 @@ class Autopilot final : public InputSource {
   std::uint64_t _sceneSerial = 0;  ///< the active scene seen last; a new one waits before tapping
   int _lastState = -1;
   double _barLaunchTime = -1.0;
+  int _barLandingFrames = -1;  ///< frames of the swing so far from which a let-go lands (-1: none yet)
   std::uint64_t _subscriptions[3] = {0, 0, 0};
   /// What each trigger volume of the active scene seen so far is to the planner.
   mutable VolumeKinds _volumeKinds;

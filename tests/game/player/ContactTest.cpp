@@ -103,7 +103,7 @@ TEST_F(ContactTest, ABackwardRampEntryKillsOnlyBelowMinus0_8WithTheRampsSwitchIn
   }
 }
 
-TEST_F(ContactTest, ABarGripsUnlessSheComesFacingUpBelow0_7AndAGoodGripHangsHerOnIt) {
+TEST_F(ContactTest, ABarGripsOnlyWhenSheComesFacingAheadWithDAtLeast0_7NoseUpOrDown) {
   const std::optional<Quat> at07 = test::FacingExactly(0.7f, TurnAxis::Pitch, true);
   struct Case {
     const char* name;
@@ -113,9 +113,13 @@ TEST_F(ContactTest, ABarGripsUnlessSheComesFacingUpBelow0_7AndAGoodGripHangsHerO
   std::vector<Case> cases = {
       {"nose up, d just below 0.7", test::FacingBelow(0.7f, TurnAxis::Pitch, true), false},
       {"nose up, d just above 0.7", test::FacingAbove(0.7f, TurnAxis::Pitch, true), true},
-      {"nose down, d 0.5", math::Euler(60.0f, 0.0f, 0.0f), true},
-      {"level, facing back", Quat(0.0f, 0.0f, 1.0f, 0.0f), true},
-      {"level, sideways", math::Euler(0.0f, 90.0f, 0.0f), true},
+      {"nose down, d just above 0.7", test::FacingAbove(0.7f, TurnAxis::Pitch, false), true},
+      {"nose down, d just below 0.7", test::FacingBelow(0.7f, TurnAxis::Pitch, false), false},
+      {"nose down, d 0.5", math::Euler(60.0f, 0.0f, 0.0f), false},
+      {"nose straight down", math::Euler(90.0f, 0.0f, 0.0f), false},
+      {"nose down past vertical (97 degrees)", math::Euler(97.0f, 0.0f, 0.0f), false},
+      {"level, facing back", Quat(0.0f, 0.0f, 1.0f, 0.0f), false},
+      {"level, sideways", math::Euler(0.0f, 90.0f, 0.0f), false},
   };
   if (at07) cases.push_back({"nose up, d exactly 0.7", *at07, true});
   for (const Case& c : cases) {
@@ -143,6 +147,7 @@ TEST_F(ContactTest, ABarGripsUnlessSheComesFacingUpBelow0_7AndAGoodGripHangsHerO
     } else {
       EXPECT_FALSE(arrow.IsActive());
       EXPECT_FALSE(Player().GetAnimator()->IsEnabled());
+      EXPECT_EQ(Player().GetDeathCause(), DeathCause::BadGrip);
     }
   }
 }
@@ -193,7 +198,7 @@ TEST_F(ContactTest, AtAFinishLineDAtLeast0_4WinsAndAPoolTakesEveryArrival) {
   }
 }
 
-TEST_F(ContactTest, APipeTakesHerBodyAndTheAttitudeAndPoseFollowHowUprightSheIs) {
+TEST_F(ContactTest, APipeTakesHerBodyInOneAttitudeAndThePoseFollowsHowUprightSheIs) {
   struct Case {
     const char* name;
     Quat facing;
@@ -202,8 +207,10 @@ TEST_F(ContactTest, APipeTakesHerBodyAndTheAttitudeAndPoseFollowHowUprightSheIs)
   };
   const Case cases[] = {
       {"upright", math::Identity(), StateMovePipe::Top, "IsSlideBottom"},
-      {"upside down", math::Euler(180.0f, 0.0f, 0.0f), StateMovePipe::Bottom, "IsSlide"},
+      {"upside down", math::Euler(180.0f, 0.0f, 0.0f), StateMovePipe::Top, "IsSlide"},
       {"lying level (up y exactly 0)", test::UpLevel(), StateMovePipe::Top, "IsSlide"},
+      {"just past lying flat nose up", math::Euler(-93.0f, 0.0f, 0.0f), StateMovePipe::Top, "IsSlide"},
+      {"just short of lying flat nose up", math::Euler(-68.0f, 0.0f, 0.0f), StateMovePipe::Top, "IsSlideBottom"},
   };
   ASSERT_EQ(math::Up(test::UpLevel()).y, 0.0f);
   for (const Case& c : cases) {
@@ -285,6 +292,37 @@ TEST_F(ContactTest, LeavingARampAfterTheLaunchHandsTheBodyBackWhileTheArcGoesOn)
   EXPECT_FALSE(Player().GetRigidbody()->IsKinematic());
   EXPECT_TRUE(Player().GetSceneObject().GetComponent<JumpPhysics>()->IsJump());
   EXPECT_EQ(Player().GetState(), StatePlayer::Jump);
+}
+
+TEST_F(ContactTest, TuckingInsideTheRampSheLaunchedFromDoesNotRunItsPostureCheckAgain) {
+  // Her capsule changes size as she tucks and stretches; inside the ramp's volume that is
+  // the same entry, not a new one, so a take-off the ramp accepted stays accepted however
+  // she is turned by then. The ramp lies more than 0.5 s of running away: the air input
+  // is locked for the first 0.5 s of the game clock.
+  LevelBuilder level;
+  level.Floor(-5, 60).KinematicGirl().Ramp("Ramp", {0, 0, 4},
+                                           R"({"Destination": {"position": [0, 0.9, 30]}, "High": {"position": [0, 9, 15]}})");
+  Start(level);
+  ASSERT_EQ(RunIntoIt(), StatePlayer::Jump);
+  // Up in her flight: her stretched capsule still reaches into the top of the volume, the
+  // tucked one does not. (Kinematic, she stays where she is put.)
+  Player().GetTransform().SetPosition(Vec3(0.0f, 4.5f, 4.5f));
+  StepFrames(1);
+  const Quat back(0.0f, 0.0f, 1.0f, 0.0f);
+  const auto stepFacingBack = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      Player().GetTransform().SetRotation(back);
+      StepFrames(1);
+    }
+  };
+  Pointer().Press();
+  stepFacingBack(4);
+  EXPECT_EQ(Capsule().Height(), Settings().ColliderHeightDown().x) << "tucked";
+  Pointer().Release();
+  stepFacingBack(4);
+  EXPECT_EQ(Capsule().Height(), Settings().ColliderHeightUp().x) << "stretched";
+  EXPECT_EQ(Player().GetState(), StatePlayer::Jump);
+  EXPECT_EQ(Player().GetDeathCause(), DeathCause::None);
 }
 
 TEST_F(ContactTest, ARingChangesTheOutfitInBothModesAndInPickupModeItsFramesAreIgnored) {

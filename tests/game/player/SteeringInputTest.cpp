@@ -293,13 +293,84 @@ TEST_F(SteeringInputTest, InAPipeEveryFrameTheHoldSetsTheTuckAndHerFacingSetsThe
   EXPECT_FALSE(Bool("IsSalt"));
 }
 
-TEST_F(SteeringInputTest, OnASlideHerPoseFollowsTheHoldAndSheTurnsTwoPercentAFrameTowardLyingFlat) {
+TEST_F(SteeringInputTest, APressInTheFrameOfTheGripIsNotALetGo) {
+  // The press comes in the frame in which she reaches the bar: it was made in the air. A
+  // first run finds that frame; the second presses in it.
+  const auto framesToGrip = [&](int pressAt) {
+    LevelBuilder level;
+    level.Floor(-5, 60).KinematicGirl().Bar("Bar", {0, 0.9f, 2.5f});
+    EXPECT_NE(LoadScene(level.Json()), nullptr);
+    SetFrameStep(kStep);
+    StepFrames(1);
+    StartGame();
+    for (int frame = 1; frame <= 200; ++frame) {
+      if (frame == pressAt) Pointer().Press();
+      StepFrames(1);
+      if (Player().GetState() != StatePlayer::Run) return frame;
+    }
+    return -1;
+  };
+  const int grip = framesToGrip(-1);
+  ASSERT_GT(grip, 1);
+  ASSERT_EQ(framesToGrip(grip), grip);
+  EXPECT_EQ(Player().GetState(), StatePlayer::RotateHorizontal) << "the press in the grip frame let nothing go";
+  StepFrames(1);
+  Pointer().Release();
+  StepFrames(3);
+  EXPECT_EQ(Player().GetState(), StatePlayer::RotateHorizontal) << "still on the bar";
+  EXPECT_EQ(Player().GetDeathCause(), DeathCause::None);
+}
+
+TEST_F(SteeringInputTest, ATapOffTheBarSaysTooEarlyBeforeTheSwingReachesTheWindowAndTooLateAfterIt) {
+  struct Case {
+    const char* name;
+    float gripPitch;         // her pitch as she grips (positive: nose down)
+    float tapPitchBelow;     // the tap comes once her pitch is below this (she swings nose up)
+    DeathCause expected;
+  };
+  const Case cases[] = {
+      {"level grip, tap at once", 0.0f, 1.0f, DeathCause::ReleasedTooEarly},
+      {"nose-down grip, tap before she comes level", 40.0f, 35.0f, DeathCause::ReleasedTooEarly},
+      {"level grip, tap after she swung over onto her back", 0.0f, -170.0f, DeathCause::ReleasedTooLate},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LevelBuilder level;
+    level.Floor(-5, 60).KinematicGirl().Bar("Bar", {0, 0.9f, 5.0f});
+    ASSERT_NE(LoadScene(level.Json()), nullptr);
+    Player().GetTransform().SetRotation(math::Euler(c.gripPitch, 0.0f, 0.0f));
+    StepFrames(1);
+    StartGame();
+    ASSERT_TRUE(RunUntilFor([&] { return Player().GetState() == StatePlayer::RotateHorizontal; }, 3.0));
+    // Her pitch, unwrapped as she swings nose up from the grip.
+    float pitch = c.gripPitch;
+    Vec3 last = Player().GetTransform().Forward();
+    ASSERT_TRUE(RunUntilFor(
+        [&] {
+          const Vec3 now = Player().GetTransform().Forward();
+          pitch += glm::degrees(std::atan2(glm::cross(last, now).x, glm::dot(last, now)));
+          last = now;
+          return pitch < c.tapPitchBelow;
+        },
+        3.0));
+    Pointer().Tap();
+    StepFrames(1);
+    EXPECT_EQ(Player().GetState(), StatePlayer::Dead);
+    EXPECT_EQ(Player().GetDeathCause(), c.expected);
+  }
+}
+
+TEST_F(SteeringInputTest, OnASlideHerPoseFollowsTheHoldAndSheTurnsTwoPercentAFrameTowardLyingOnHerBack) {
   struct Case {
     const char* name;
     Vec3 euler;    // her facing as she enters
     float target;  // pitch she turns toward
   };
-  const Case cases[] = {{"level", {0, 0, 0}, -90.0f}, {"nose down", {30, 0, 0}, 90.0f}, {"nose up", {-20, 0, 0}, -90.0f}};
+  // Whatever her entry, she lies down on her back: a few degrees either side of level
+  // lead to the same pose.
+  const Case cases[] = {{"level", {0, 0, 0}, -90.0f},      {"3 degrees nose down", {3, 0, 0}, -90.0f},
+                        {"6 degrees nose up", {-6, 0, 0}, -90.0f},
+                        {"nose up", {-20, 0, 0}, -90.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LevelBuilder level;

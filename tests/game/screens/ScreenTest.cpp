@@ -137,7 +137,8 @@ TEST_F(ScreenTest, EveryWinOfARunOffersTheRewardAgain) {
   GameEvents::ClearAllHandlers();
 }
 
-TEST_F(ScreenTest, LoseScreenEmptiesTheBarAndFlashesBothOffersOff) {
+TEST_F(ScreenTest, LoseScreenWithoutAPlayerEmptiesTheBarAndFlashesBothOffersOff) {
+  // The bar shows how far she got (LoseReasonTest); with no level player that is nothing.
   test::Recorder::Journal().clear();
   LoadScene(R"({"objects": [{"name": "Canvas", "components": [{"Canvas": {}}], "children": [
     {"name": "Lose", "active": false, "components": [{"RectTransform": {}},

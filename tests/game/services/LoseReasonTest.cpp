@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/screens/LoseReasonLabel.h"
 #include "game/screens/ScreenRegistration.h"
@@ -56,8 +61,46 @@ TEST_F(LoseReasonTest, EachDeathRuleLeavesItsCauseAndTheReasonLineSaysIt) {
 
     // The lose screen opens later; its line reads the cause when it shows.
     Object("/Canvas2/Reason").SetActive(true);
-    EXPECT_EQ(Get<ui::Text>("/Canvas2/Reason").GetText(), c.words);
+    const int percent = static_cast<int>(std::floor(Player().TrackProgress() * 100.0f));
+    EXPECT_EQ(Get<ui::Text>("/Canvas2/Reason").GetText(), fmt::format("{} {}%", c.words, percent));
   }
+}
+
+TEST_F(LoseReasonTest, TheProgressIsTheFurthestPointSheReachedAliveAndTheCardsShowIt) {
+  // From z 0 to the finish line at z 20; she dies gripping a bar a quarter of the way along.
+  LevelBuilder level;
+  level.Floor(-5, 40).Girl().Bar("Bar", {0, 0.9f, 5.0f}).FinishLine("Finish", {0, 0, 20}).Add(kReasonLine)
+      .Add(R"({"name": "Bars", "components": [{"Canvas": {}}], "children": [
+        {"name": "Play", "components": [{"RectTransform": {}}, {"TrackProgressBar": {"_fill": "./Fill"}}], "children": [
+          {"name": "Fill", "components": [{"RectTransform": {}}, {"Image": {"_fillAmount": 0.9}}]}]},
+        {"name": "Lose", "active": false, "components": [{"RectTransform": {}}, {"SetGameLoseData": {"_progressBarOrange": "./Fill"}}],
+         "children": [{"name": "Fill", "components": [{"RectTransform": {}}, {"Image": {}}]}]}]})");
+  ASSERT_NE(LoadScene(level.Json()), nullptr);
+  Player().GetTransform().SetRotation(math::Euler(-60.0f, 0.0f, 0.0f));  // a bad grip
+  StepFrames(1);
+  const auto fill = [&](const char* path) { return Get<ui::Image>(path).FillAmount(); };
+  EXPECT_EQ(Player().TrackProgress(), 0.0f);
+  EXPECT_EQ(fill("/Bars/Play/Fill"), 0.0f);
+  StartGame();
+  ASSERT_TRUE(RunUntilFor([&] { return Player().GetTransform().Position().z >= 2.0f; }, 2.0));
+  StepFrames(1);
+  const float z = Player().GetTransform().Position().z;
+  EXPECT_NEAR(Player().TrackProgress(), z / 20.0f, 0.01f) << "the run fills the bar as she goes";
+  EXPECT_NEAR(fill("/Bars/Play/Fill"), Player().TrackProgress(), 0.01f);
+
+  ASSERT_TRUE(RunUntilFor([&] { return Player().GetState() == StatePlayer::Dead; }, 3.0));
+  const float atDeath = Player().TrackProgress();
+  EXPECT_GT(atDeath, 0.1f) << "her tilted capsule reaches the bar's volume short of its z";
+  EXPECT_LT(atDeath, 0.25f);
+  Player().GetTransform().SetPosition(Vec3(0.0f, 0.9f, 15.0f));  // her body thrown on does not count
+  RunFor(1.0);
+  EXPECT_EQ(Player().TrackProgress(), atDeath);
+
+  Object("/Bars/Lose").SetActive(true);
+  EXPECT_EQ(fill("/Bars/Lose/Fill"), atDeath);
+  Object("/Canvas2/Reason").SetActive(true);
+  EXPECT_EQ(Get<ui::Text>("/Canvas2/Reason").GetText(),
+            fmt::format("Bad grip! {}%", static_cast<int>(std::floor(atDeath * 100.0f))));
 }
 
 TEST_F(LoseReasonTest, TheFirstRuleStaysAndWithoutADeathTheLineIsEmpty) {

@@ -76,6 +76,26 @@ TEST_F(FinishTest, TheLineLandsHerWalksHerFromHalfASecondOnThenTurnsHerForOneAnd
   EXPECT_EQ(Wins().size(), 1u);
 }
 
+TEST_F(FinishTest, ALineStopsAGirlWhoArrivesAtSpeedSoSheStaysOnItsDeck) {
+  // A jump ends on the line at the ramp's 10 m/s; the floor ends 12 m past the line, as
+  // the deck of the shipped line does.
+  LevelBuilder level;
+  level.Floor(-5, 27).Girl().Ramp("Ramp", {0, 0, 2},
+                                  R"({"Destination": {"position": [0, 0.9, 14]}, "High": {"position": [0, 4, 7]}})")
+      .FinishLine("Finish", {0, 0, 15}, R"({"End": {"position": [0, 0.9, 8]}})");
+  ASSERT_NE(LoadScene(level.Json()), nullptr);
+  Settings().SetDefaultSpeedRotate(0.0f);  // she flies upright
+  StepFrames(1);
+  StartGame();
+  ASSERT_TRUE(RunUntilFor([&] { return Player().GetState() == StatePlayer::Win; }, 5.0));
+  ASSERT_TRUE(RunUntilFor([&] { return !Wins().empty(); }, 6.0));
+  RunFor(2.0);
+  EXPECT_GT(Where().y, 0.5f) << "on the deck, not fallen off it";
+  EXPECT_LT(Where().z, 27.0f);
+  EXPECT_NEAR(Where().z, 23.0f, 1.6f) << "by the end point";
+  EXPECT_LT(glm::length(Player().GetRigidbody()->Velocity()), 0.5f);
+}
+
 TEST_F(FinishTest, TheTurnIsFrontLoadedAndDependsOnTheFrameRate) {
   RunInto(false, R"({"End": {"position": [0, 0.9, 0.5]}})", 1.0f / 60.0f);
   auto& line = Get<FinishLineLogic>("/Finish");
