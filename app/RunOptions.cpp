@@ -25,7 +25,7 @@ CLI::Validator WholeNumber(long long low, long long high) {
         if (stop == text.data()) return quoted + " is not a number";
         if (error == std::errc() && stop != end) {
           double ignored = 0;
-          const auto parsed = std::from_chars(text.data(), end, ignored);
+          const auto parsed = ReadDouble(text.data(), end, ignored);
           if (parsed.ec == std::errc() && parsed.ptr == end) {
             return fmt::format("expects a whole number from {} to {}, got {}", low, high, quoted);
           }
@@ -45,7 +45,7 @@ CLI::Validator FiniteNumber(double low, double high, const char* unit) {
       [low, high, unit](std::string& text) -> std::string {
         double value = 0;
         const char* end = text.data() + text.size();
-        const auto [stop, error] = std::from_chars(text.data(), end, value);
+        const auto [stop, error] = ReadDouble(text.data(), end, value);
         const std::string quoted = "\"" + Excerpt(text) + "\"";
         if (stop == text.data() || stop != end) return quoted + " is not a number";
         if (error != std::errc() || !std::isfinite(value) || value < low || value > high) {

@@ -2,6 +2,7 @@
 // Helpers for the texts of error messages: input quoted in a message is cut to a
 // readable length, and a path that is not a regular file is described as what it is.
 
+#include <charconv>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -21,5 +22,11 @@ std::string Excerpt(std::string_view text, std::size_t maxBytes = kMaxQuotedByte
 /// regular file", "is a device, not a regular file", ...; nullopt for a regular file
 /// (or a link to one). Devices and pipes are refused because reading them may never end.
 std::optional<std::string> NotARegularFile(const std::filesystem::path& path);
+
+/// std::from_chars for a double in the "general" form, also where the C++ library lacks
+/// the floating-point form (the browser build's): there strtod reads the same text (its C
+/// library has only the "C" locale), and a result that overflows or underflows to zero is
+/// `result_out_of_range`, as from_chars says.
+std::from_chars_result ReadDouble(const char* first, const char* last, double& value);
 
 }  // namespace salto

@@ -1,5 +1,7 @@
 #include "modules/saves/DoubleText.h"
 
+#include "engine/core/Text.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cerrno>
@@ -133,18 +135,7 @@ std::optional<double> ParseDoubleText(std::string_view text) {
   double value = 0.0;
   const char* first = canonical.data();
   const char* last = canonical.data() + canonical.size();
-#if defined(__cpp_lib_to_chars)
-  const std::from_chars_result result = std::from_chars(first, last, value, std::chars_format::general);
-#else
-  // Without floating-point from_chars: strtod reads the canonical form alike ("C" locale);
-  // its ERANGE for a result that overflows or underflows to zero is from_chars's error.
-  std::from_chars_result result{last, std::errc()};
-  errno = 0;
-  char* parsedEnd = nullptr;
-  value = std::strtod(first, &parsedEnd);
-  result.ptr = parsedEnd;
-  if (errno == ERANGE && (value == 0.0 || std::isinf(value))) result.ec = std::errc::result_out_of_range;
-#endif
+  const std::from_chars_result result = ReadDouble(first, last, value);
   if (result.ec == std::errc::result_out_of_range) {
     // The decimal exponent of the leading significant digit decides which way it left the range.
     const long long leadExponent = (integerDigits > 0 ? integerDigits - 1 : -(leadingFractionZeros + 1)) + exponent;
