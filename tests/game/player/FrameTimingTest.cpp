@@ -31,18 +31,6 @@ class FrameTimingTest : public test::GameFixture {
     ASSERT_TRUE(RunUntilFor([&] { return Player().GetState() == StatePlayer::Run; }, 1.0));
     StepFrames(10);
   }
-  void LaunchIntoALongFlight(float frameStep) {
-    LevelBuilder level;
-    level.Floor(-5, 10).Girl().Ramp("Ramp", {0, 0, 4},
-                                    R"({"JumpObstacle": {"_speedJump": 5}, "Destination": {"position": [0, 0.9, 40]},
-                                        "High": {"position": [0, 30, 20]}})");
-    ASSERT_NE(LoadScene(level.Json()), nullptr);
-    SetFrameStep(frameStep);
-    StepFrames(1);
-    StartGame();
-    ASSERT_TRUE(RunUntilFor([&] { return Player().GetState() == StatePlayer::Jump; }, 3.0));
-    StepFrames(3);
-  }
   std::uint64_t Steps() { return World().StepCount(); }
   /// Degrees her body turned over the next frame, and how many steps it took.
   float TurnOverFrame(int& steps) {

@@ -26,21 +26,6 @@ using test::TurnAxis;
 
 class SteeringInputTest : public test::GameFixture {
  protected:
-  /// She runs from the start onto a ramp whose arc is long enough for any test (7 s). The
-  /// ramp lies more than 0.5 s of running away: the air input is locked for the first
-  /// 0.5 s of the game clock (as after a launch from a bar at time 0).
-  void LaunchIntoALongFlight(float frameStep) {
-    LevelBuilder level;
-    level.Floor(-5, 10).Girl().Ramp("Ramp", {0, 0, 4},
-                                    R"({"JumpObstacle": {"_speedJump": 5}, "Destination": {"position": [0, 0.9, 40]},
-                                        "High": {"position": [0, 30, 20]}})");
-    ASSERT_NE(LoadScene(level.Json()), nullptr);
-    SetFrameStep(frameStep);
-    StepFrames(1);
-    StartGame();
-    ASSERT_TRUE(RunUntilFor([&] { return Player().GetState() == StatePlayer::Jump; }, 3.0));
-    StepFrames(3);
-  }
   /// She runs into a bar at hip height and grips it (her forward axis is level).
   void GripABar(float frameStep, bool kinematic = false) {
     LevelBuilder level;

@@ -20,6 +20,7 @@
 #include "game/player/PlayerRegistration.h"
 #include "game/track/TrackRegistration.h"
 #include "modules/ui/UiModuleRegistration.h"
+#include "tests/support/game/LevelBuilder.h"
 #include "tests/support/modules/PanelDoubles.h"
 
 namespace salto::test {
@@ -67,6 +68,19 @@ std::string GameFixture::ReadAsset(std::string_view path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+void GameFixture::LaunchIntoALongFlight(float frameStep) {
+  LevelBuilder level;
+  level.Floor(-5, 10).Girl().Ramp("Ramp", {0, 0, 4},
+                                  R"({"JumpObstacle": {"_speedJump": 5}, "Destination": {"position": [0, 0.9, 40]},
+                                      "High": {"position": [0, 30, 20]}})");
+  ASSERT_NE(LoadScene(level.Json()), nullptr);
+  SetFrameStep(frameStep);
+  StepFrames(1);
+  StartGame();
+  ASSERT_TRUE(RunUntilFor([&] { return Player().GetState() == game::StatePlayer::Jump; }, 3.0));
+  StepFrames(3);
 }
 
 void GameFixture::TapOnBarWhenFacingUp(bool& tapped) {

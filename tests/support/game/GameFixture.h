@@ -47,6 +47,11 @@ class GameFixture : public SavesFixture {
   /// The scripted bar play of a run, for a RunUntil condition: on a bar, taps once (kept
   /// in `tapped`) as soon as she faces up and ahead, inside the let-go window.
   void TapOnBarWhenFacingUp(bool& tapped);
+  /// Loads a level where she runs from the start onto a ramp whose arc is long enough
+  /// for any test (7 s), at `frameStep`, and returns three frames into the flight. The
+  /// ramp lies more than 0.5 s of running away: the air input is locked for the first
+  /// 0.5 s of the game clock (as after a launch from a bar at time 0).
+  void LaunchIntoALongFlight(float frameStep);
   /// Runs frames until `condition` holds (at most `maxSeconds` of frames); true when it did.
   template <typename Condition>
   bool RunUntilFor(Condition condition, double maxSeconds) {
