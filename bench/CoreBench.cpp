@@ -10,11 +10,10 @@
 
 #include "bench/FigureReporter.h"
 #include "bench/ProcessState.h"
+#include "bench/SceneLoadTiming.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
-#include "engine/io/AssetCache.h"
 #include "engine/io/ComponentRegistry.h"
-#include "engine/io/FileSceneSource.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneObject.h"
 
@@ -78,27 +77,10 @@ std::filesystem::path WriteBigScene(const std::filesystem::path& folder) {
 void SceneLoad500Objects(benchmark::State& state) {
   ScopedProcessState restore;  // the assets folder points at the scratch scene meanwhile
   const auto folder = std::filesystem::temp_directory_path() / "salto-bench-scene";
-  const auto path = WriteBigScene(folder);
-  Application::SetAssetsFolder(folder);
-  AssetCache::Clear();
-  FileSceneSource source(std::vector<std::string>{"scenes/big.json"});
-  Engine engine;
-  engine.SetSceneSource(&source);
-  std::chrono::nanoseconds spent{0};
-  std::int64_t loads = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    Result<Scene*> scene = engine.LoadSceneNow(SceneKey::ByIndex(0), LoadMode::Single);
-    spent += std::chrono::steady_clock::now() - start;
-    ++loads;
-    if (!scene) state.SkipWithError(scene.GetError().ToString().c_str());
-    state.PauseTiming();
-    engine.UnloadSceneNow(scene.Ok() ? scene.Value() : nullptr);
-    state.ResumeTiming();
+  WriteBigScene(folder);
+  if (const auto nanoseconds = MeanSceneLoadNanoseconds(state, folder, "scenes/big.json")) {
+    ReportFigure(state, "core-scene-load-ms-500-objects", "ms", *nanoseconds / 1e6);
   }
-  ReportFigure(state, "core-scene-load-ms-500-objects", "ms",
-               static_cast<double>(spent.count()) / 1e6 / static_cast<double>(loads));
-  AssetCache::Clear();
   std::filesystem::remove_all(folder);
 }
 

@@ -14,11 +14,10 @@
 
 #include "bench/FigureReporter.h"
 #include "bench/ProcessState.h"
+#include "bench/SceneLoadTiming.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
-#include "engine/io/AssetCache.h"
 #include "engine/io/ComponentRegistry.h"
-#include "engine/io/FileSceneSource.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
@@ -69,27 +68,10 @@ void SceneLoadScale(benchmark::State& state) {
   const int objects = static_cast<int>(state.range(0));
   const auto folder = std::filesystem::temp_directory_path() / "salto-bench-scale";
   const auto path = WriteScene(folder, objects);
-  Application::SetAssetsFolder(folder);
-  AssetCache::Clear();
-  FileSceneSource source(std::vector<std::string>{path.lexically_relative(folder).string()});
-  Engine engine;
-  engine.SetSceneSource(&source);
-  std::chrono::nanoseconds spent{0};
-  std::int64_t loads = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    Result<Scene*> scene = engine.LoadSceneNow(SceneKey::ByIndex(0), LoadMode::Single);
-    spent += std::chrono::steady_clock::now() - start;
-    ++loads;
-    if (!scene) {
-      state.SkipWithError(scene.GetError().ToString().c_str());
-      break;
-    }
-    state.PauseTiming();
-    engine.UnloadSceneNow(scene.Value());
-    state.ResumeTiming();
-  }
-  const double perObject = static_cast<double>(spent.count()) / 1e3 / static_cast<double>(loads * objects);
+  const auto nanoseconds = MeanSceneLoadNanoseconds(state, folder, path.lexically_relative(folder).string());
+  std::filesystem::remove(path);
+  if (!nanoseconds) return;
+  const double perObject = *nanoseconds / 1e3 / static_cast<double>(objects);
   PerObject()[objects] = perObject;
   ReportFigure(state, fmt::format("io-scene-load-us-per-object-{}k", objects / 1000), "us", perObject);
   // The spread: the dearest size over the cheapest (1.0 is perfectly linear).
@@ -99,8 +81,6 @@ void SceneLoadScale(benchmark::State& state) {
     high = std::max(high, figure);
   }
   if (PerObject().size() == 3) ReportFigure(state, "io-scene-load-us-per-object-spread", "x", high / low);
-  AssetCache::Clear();
-  std::filesystem::remove(path);
 }
 
 /// One object holding `state.range(0)` box colliders in a row (a static track), a ball
