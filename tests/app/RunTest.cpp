@@ -261,6 +261,15 @@ TEST(RunTest, TheWindowAndSoundModuleIsNeededOnlyForAWindow) {
   const std::string data = " --data-dir " + (dir.Path() / "data").string();
   const std::string module = (dir.Path() / "salto-platform.so").string();
 
+  // The built game with its module: the module loads (every symbol it needs from the
+  // game resolves) and only then does the window fail, SDL's video driver being the one
+  // that has no OpenGL.
+  const RunOutput built =
+      RunShell("DISPLAY=:32767 SDL_VIDEODRIVER=dummy " + std::string(SALTO_BINARY) + " --frames 1" + data + " 2>&1");
+  EXPECT_EQ(built.status, 0) << built.output;
+  EXPECT_NE(built.output.find("no window ("), std::string::npos) << built.output;
+  EXPECT_EQ(built.output.find("cannot be loaded"), std::string::npos) << built.output;
+
   EXPECT_EQ(RunShell(game.string() + " --help >/dev/null 2>&1").status, 0);
   const RunOutput headless = RunShell(game.string() + " --headless --frames 1" + data + " 2>&1");
   EXPECT_EQ(headless.status, 0) << headless.output;

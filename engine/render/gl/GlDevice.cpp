@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/gl/MipChain.h"
 #include "engine/render/Texture.h"
 #include "engine/render/gl/GlApi.h"
 #include "engine/render/gl/GlShaders.h"
@@ -298,7 +299,21 @@ struct GlState {
     glTexImage2D(GL_TEXTURE_2D, 0, t.IsSrgb() ? GL_SRGB8_ALPHA8 : GL_RGBA8, t.Width(), t.Height(), 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, t.Pixels().data());
     const bool linear = t.Filter() == TextureFilter::Linear;
-    if (linear) glGenerateMipmap(GL_TEXTURE_2D);
+    if (linear) {
+      // The smaller levels from the CPU (MipChain.h): a software renderer's own mipmap
+      // pass compiles shaders on the first frame.
+      const GLenum format = t.IsSrgb() ? GL_SRGB8_ALPHA8 : GL_RGBA8;
+      int w = t.Width(), h = t.Height();
+      std::vector<std::uint8_t> above;  // the level made last
+      for (GLint level = 1; w > 1 || h > 1; ++level) {
+        MipLevel mip = HalveRgba8(level == 1 ? std::span<const std::uint8_t>(t.Pixels()) : above, w, h, t.IsSrgb());
+        glTexImage2D(GL_TEXTURE_2D, level, format, mip.width, mip.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     mip.pixels.data());
+        w = mip.width;
+        h = mip.height;
+        above = std::move(mip.pixels);
+      }
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
     const GLint wrap = t.Wrap() == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
