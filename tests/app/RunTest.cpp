@@ -263,9 +263,11 @@ TEST(RunTest, TheWindowAndSoundModuleIsNeededOnlyForAWindow) {
 
   // The built game with its module: the module loads (every symbol it needs from the
   // game resolves) and only then does the window fail, SDL's video driver being the one
-  // that has no OpenGL.
-  const RunOutput built =
-      RunShell("DISPLAY=:32767 SDL_VIDEODRIVER=dummy " + std::string(SALTO_BINARY) + " --frames 1" + data + " 2>&1");
+  // that has no OpenGL. (What the system's window and bus libraries leave allocated at
+  // exit is theirs, not the game's: the leak check is off for this run, as for every
+  // windowed run in the tests.)
+  const RunOutput built = RunShell("ASAN_OPTIONS=detect_leaks=0 DISPLAY=:32767 SDL_VIDEODRIVER=dummy " +
+                                   std::string(SALTO_BINARY) + " --frames 1" + data + " 2>&1");
   EXPECT_EQ(built.status, 0) << built.output;
   EXPECT_NE(built.output.find("no window ("), std::string::npos) << built.output;
   EXPECT_EQ(built.output.find("cannot be loaded"), std::string::npos) << built.output;
