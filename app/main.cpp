@@ -16,6 +16,7 @@
 #include "app/RunOptions.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/PlatformModule.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputRecording.h"
@@ -449,6 +450,12 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<Window> window;
   if (!options->headless) {
+    // The window and sound platform is loaded now, not before: a headless run never
+    // loads it. A game that cannot load it cannot open a window at all.
+    if (Status loaded = platform::Load(); !loaded) {
+      std::fprintf(stderr, "salto: %s\n", loaded.GetError().ToString().c_str());
+      return 1;
+    }
     Result<std::unique_ptr<Window>> opened = Window::Create(WindowSettings{});
     if (opened) {
       window = std::move(opened.Value());

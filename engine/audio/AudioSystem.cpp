@@ -1,12 +1,11 @@
 #include "engine/audio/AudioSystem.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
 #include "engine/core/Log.h"
+#include "engine/core/PlatformModule.h"
 #include "engine/io/AssetCache.h"
 #include "engine/scene/Engine.h"
 
@@ -47,32 +46,21 @@ AudioSystem::AudioSystem(bool openDevice) {
     LogInfo("audio: no sound device on this machine; sounds are off");
     return;
   }
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    LogWarning("audio: no audio system ({}); sounds are off", SDL_GetError());
+  Result<const void*> table = platform::Entry("audio");
+  if (!table) {
+    LogWarning("audio: {}; sounds are off", table.GetError().ToString());
     return;
   }
-  SDL_AudioSpec want{};
-  want.freq = SoundClip::kSampleRate;
-  want.format = AUDIO_F32SYS;
-  want.channels = 1;
-  want.samples = 1024;
-  want.callback = nullptr;  // queued from the main thread
-  SDL_AudioSpec have{};
-  _device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (_device == 0) {
-    LogWarning("audio: no audio device ({}); sounds are off", SDL_GetError());
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  Result<std::unique_ptr<AudioOutput>> output =
+      static_cast<const platform::AudioTable*>(table.Value())->open(SoundClip::kSampleRate);
+  if (!output) {
+    LogWarning("audio: {}; sounds are off", output.GetError().ToString());
     return;
   }
-  SDL_PauseAudioDevice(_device, 0);
+  _output = std::move(output).Value();
 }
 
-AudioSystem::~AudioSystem() {
-  if (_device != 0) {
-    SDL_CloseAudioDevice(_device);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  }
-}
+AudioSystem::~AudioSystem() = default;
 
 AudioSystem* AudioSystem::Current() {
   Engine* engine = Engine::Current();
@@ -119,7 +107,7 @@ void AudioSystem::EndFinishedVoices() {
 }
 
 void AudioSystem::OnFrameEnd() {
-  if (_device == 0) {
+  if (_output == nullptr) {
     // No device: voices end after their length in real time, measured by frames.
     // Nothing is mixed (so no clip is rendered): the voices only move on.
     if (!_voices.empty()) {
@@ -130,11 +118,11 @@ void AudioSystem::OnFrameEnd() {
     }
     return;
   }
-  const std::size_t queued = SDL_GetQueuedAudioSize(_device) / sizeof(float);
+  const std::size_t queued = _output->QueuedSamples();
   if (queued >= kQueueAheadSamples) return;
   std::vector<float> buffer(kQueueAheadSamples - queued);
   Mix(buffer.data(), buffer.size());
-  SDL_QueueAudio(_device, buffer.data(), static_cast<std::uint32_t>(buffer.size() * sizeof(float)));
+  _output->Queue(buffer.data(), buffer.size());
 }
 
 }  // namespace salto

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioOutput.h"
 #include "engine/audio/SoundClip.h"
 #include "engine/scene/Subsystem.h"
 
@@ -29,7 +30,7 @@ class AudioSystem final : public Subsystem {
   std::uint64_t PlayedCount() const { return _played; }
   /// Sounds still sounding.
   std::size_t ActiveVoices() const { return _voices.size(); }
-  bool HasDevice() const { return _device != 0; }
+  bool HasDevice() const { return _output != nullptr; }
 
   /// Mixes `count` samples of every active voice into `out` and advances them.
   void Mix(float* out, std::size_t count);
@@ -50,7 +51,7 @@ class AudioSystem final : public Subsystem {
 
   std::vector<Voice> _voices;
   std::vector<std::string> _missing;
-  std::uint32_t _device = 0;
+  std::unique_ptr<AudioOutput> _output;
   bool _muted = false;
   std::uint64_t _played = 0;
 };

@@ -1,8 +1,9 @@
 #pragma once
 // The platform behind the engine's own interfaces: a window with an OpenGL context, the
 // pointer and keys it receives, and the application's lifecycle (closing, going to the
-// background). One implementation (SDL) lives in platform/; nothing else in the engine
-// talks to the platform directly.
+// background). One implementation (SDL) lives in platform/, loaded as a module when the
+// first window opens (engine/core/PlatformModule.h); nothing else in the engine talks to
+// the platform directly.
 
 #include <memory>
 #include <string>
@@ -36,7 +37,8 @@ class Window {
  public:
   virtual ~Window() = default;
 
-  /// Opens a window with an OpenGL 3.3 core context made current; the error says why not.
+  /// Opens a window with an OpenGL 3.3 core context made current; the error says why not
+  /// (also when the platform module cannot be loaded).
   static Result<std::unique_ptr<Window>> Create(const WindowSettings& settings);
 
   /// Handles pending events (feeding the input source) and reports what happened.
@@ -65,5 +67,14 @@ class Window {
   virtual double Now() const = 0;
   virtual void Sleep(double seconds) = 0;
 };
+
+namespace platform {
+
+/// The platform's "window" table.
+struct WindowTable {
+  Result<std::unique_ptr<Window>> (*open)(const WindowSettings& settings);
+};
+
+}  // namespace platform
 
 }  // namespace salto

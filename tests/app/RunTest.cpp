@@ -21,9 +21,8 @@ struct RunOutput {
   std::string output;
 };
 
-/// Runs salto with `arguments` (headless), collecting what it prints.
-RunOutput RunSalto(const std::string& arguments) {
-  const std::string command = std::string(SALTO_BINARY) + " --headless " + arguments + " 2>&1";
+/// Runs a shell command, collecting what it prints (both streams).
+RunOutput RunShell(const std::string& command) {
   RunOutput run;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
@@ -32,6 +31,11 @@ RunOutput RunSalto(const std::string& arguments) {
   const int status = pclose(pipe);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+/// Runs salto with `arguments` (headless), collecting what it prints.
+RunOutput RunSalto(const std::string& arguments) {
+  return RunShell(std::string(SALTO_BINARY) + " --headless " + arguments + " 2>&1");
 }
 
 /// The line that starts with `prefix`, or "".
@@ -244,6 +248,52 @@ TEST(RunTest, ScreensWithoutTheirNavigatorEndAHeadlessRunWithAnErrorInsteadOfWai
       RunSalto("--assets " + build.Path() + " --data-dir " + data.Path().string() + " --autoplay --levels 1");
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_NE(run.output.find("holds no panel navigator (UI); no screen can open"), std::string::npos) << run.output;
+}
+
+TEST(RunTest, TheWindowAndSoundModuleIsNeededOnlyForAWindow) {
+  // A copy of the game in a folder of its own, without the module that lives next to
+  // the built one (a link where the file system allows, so that a large build is not copied).
+  TempDir dir("salto-lone");
+  const std::filesystem::path game = dir.Path() / "salto";
+  std::error_code linked;
+  std::filesystem::create_hard_link(SALTO_BINARY, game, linked);
+  if (linked) std::filesystem::copy_file(SALTO_BINARY, game);
+  const std::string data = " --data-dir " + (dir.Path() / "data").string();
+  const std::string module = (dir.Path() / "salto-platform.so").string();
+
+  // The built game with its module: the module loads (every symbol it needs from the
+  // game resolves) and only then does the window fail, SDL's video driver being the one
+  // that has no OpenGL. (What the system's window and bus libraries leave allocated at
+  // exit is theirs, not the game's: the leak check is off for this run, as for every
+  // windowed run in the tests.)
+  const RunOutput built = RunShell("ASAN_OPTIONS=detect_leaks=0 DISPLAY=:32767 SDL_VIDEODRIVER=dummy " +
+                                   std::string(SALTO_BINARY) + " --frames 1" + data + " 2>&1");
+  EXPECT_EQ(built.status, 0) << built.output;
+  EXPECT_NE(built.output.find("no window ("), std::string::npos) << built.output;
+  EXPECT_EQ(built.output.find("cannot be loaded"), std::string::npos) << built.output;
+
+  EXPECT_EQ(RunShell(game.string() + " --help >/dev/null 2>&1").status, 0);
+  const RunOutput headless = RunShell(game.string() + " --headless --frames 1" + data + " 2>&1");
+  EXPECT_EQ(headless.status, 0) << headless.output;
+  EXPECT_EQ(headless.output.find("salto-platform.so"), std::string::npos) << headless.output;
+
+  // With a display named, the game wants a window: the missing module is one error that
+  // names it and says why, and the run fails instead of going on headless. The module is
+  // loaded before any window is asked for, so no display server is needed to see this.
+  struct Case {
+    const char* what;
+    const char* contents;  ///< the module file's contents, or null for no file
+    const char* reason;    ///< what the loader says
+  };
+  for (const Case& c : {Case{"no module", nullptr, "No such file"}, Case{"not a module", "text\n", "file too short"}}) {
+    if (c.contents != nullptr) dir.Write("salto-platform.so", c.contents);
+    const RunOutput windowed = RunShell("DISPLAY=:0 " + game.string() + " --frames 1" + data + " 2>&1");
+    EXPECT_EQ(windowed.status, 1) << c.what << ": " << windowed.output;
+    EXPECT_NE(windowed.output.find(module + ": the window and sound module cannot be loaded: "), std::string::npos)
+        << c.what << ": " << windowed.output;
+    EXPECT_NE(windowed.output.find(c.reason), std::string::npos) << c.what << ": " << windowed.output;
+    EXPECT_EQ(windowed.output.find("running headless"), std::string::npos) << c.what << ": " << windowed.output;
+  }
 }
 
 }  // namespace

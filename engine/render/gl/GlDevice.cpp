@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/gl/MipChain.h"
 #include "engine/render/Texture.h"
 #include "engine/render/gl/GlApi.h"
 #include "engine/render/gl/GlShaders.h"
@@ -163,7 +164,7 @@ constexpr int kShadowSize = 2048;
 
 struct GlState {
   std::uint64_t context = 0;
-  Program mesh, shadow, sky, billboard, line, composite, screen;
+  Program mesh, shadow, sky, billboard, line, composite, compositeSamples, screen;
   StreamBuffer billboards, lines, screenQuads;
   GLuint quadIndices = 0;
   std::size_t quadIndexCapacity = 0;  // quads
@@ -171,6 +172,10 @@ struct GlState {
   // Scene buffer (multisampled), its resolve target, and the shadow map.
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
   GLuint resolveFbo = 0, resolveColor = 0;
+  // OpenGL 3.3 with samples: the scene's colour is a multisampled texture that the
+  // composite reads (and resolves) itself; a software renderer (a virtual display's)
+  // would compile a shader for the resolving blit on the first frame.
+  GLuint sceneSamples = 0;
   GLuint shadowFbo = 0, shadowDepth = 0;
   int samples = 0;
   int wantedSamples = 4;
@@ -199,23 +204,38 @@ struct GlState {
     glDeleteRenderbuffers(1, &sceneColor);
     glDeleteRenderbuffers(1, &sceneDepth);
     glDeleteTextures(1, &resolveColor);
-    sceneFbo = resolveFbo = sceneColor = sceneDepth = resolveColor = 0;
+    glDeleteTextures(1, &sceneSamples);
+    sceneFbo = resolveFbo = sceneColor = sceneDepth = resolveColor = sceneSamples = 0;
   }
 
   bool MakeTargets(int w, int h, int wantSamples, GLenum format) {
     DeleteTargets();
     colorFormat = format;
     samples = std::min(wantSamples, maxSamples);
-    glGenRenderbuffers(1, &sceneColor);
-    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, w, h);
     glGenRenderbuffers(1, &sceneDepth);
     glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
     glGenFramebuffers(1, &sceneFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+#if !SALTO_GLES
+    if (samples > 0) {
+      glGenTextures(1, &sceneSamples);
+      glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, sceneSamples);
+      glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples, format, w, h, GL_TRUE);
+      glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, sceneSamples, 0);
+      const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      width = w;
+      height = h;
+      return complete;
+    }
+#endif
+    glGenRenderbuffers(1, &sceneColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
     const bool sceneOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 
     glGenTextures(1, &resolveColor);
@@ -298,7 +318,21 @@ struct GlState {
     glTexImage2D(GL_TEXTURE_2D, 0, t.IsSrgb() ? GL_SRGB8_ALPHA8 : GL_RGBA8, t.Width(), t.Height(), 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, t.Pixels().data());
     const bool linear = t.Filter() == TextureFilter::Linear;
-    if (linear) glGenerateMipmap(GL_TEXTURE_2D);
+    if (linear) {
+      // The smaller levels from the CPU (MipChain.h): a software renderer's own mipmap
+      // pass compiles shaders on the first frame.
+      const GLenum format = t.IsSrgb() ? GL_SRGB8_ALPHA8 : GL_RGBA8;
+      int w = t.Width(), h = t.Height();
+      std::vector<std::uint8_t> above;  // the level made last
+      for (GLint level = 1; w > 1 || h > 1; ++level) {
+        MipLevel mip = HalveRgba8(level == 1 ? std::span<const std::uint8_t>(t.Pixels()) : above, w, h, t.IsSrgb());
+        glTexImage2D(GL_TEXTURE_2D, level, format, mip.width, mip.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     mip.pixels.data());
+        w = mip.width;
+        h = mip.height;
+        above = std::move(mip.pixels);
+      }
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
     const GLint wrap = t.Wrap() == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
@@ -368,6 +402,10 @@ Result<std::unique_ptr<GlDevice>> GlDevice::Create(int msaaSamples) {
   };
   for (const Entry& e : programs) {
     if (Status s = e.program->Build(e.name, e.vs, e.fs); !s) return s.GetError();
+  }
+  if (!kEs) {
+    Status s = state->compositeSamples.Build("composite of samples", kSkyVertex, kCompositeSamplesFragment);
+    if (!s) return s.GetError();
   }
   glGetIntegerv(GL_MAX_SAMPLES, &state->maxSamples);
 
@@ -654,6 +692,22 @@ void GlDevice::DrawScene(const FrameList& frame) {
   glDisable(GL_CULL_FACE);
 
   // 5. Resolve the samples and write the picture as sRGB into the back buffer.
+#if !SALTO_GLES
+  if (s.sceneSamples != 0) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, s.width, s.height);
+    s.compositeSamples.Use();
+    s.compositeSamples.Set("uScene", 0);
+    s.compositeSamples.Set("uSamples", s.samples);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, s.sceneSamples);
+    glBindVertexArray(s.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+    return;
+  }
+#endif
   glBindFramebuffer(GL_READ_FRAMEBUFFER, s.sceneFbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.resolveFbo);
   glBlitFramebuffer(0, 0, s.width, s.height, 0, 0, s.width, s.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);

@@ -1,5 +1,7 @@
 #include "engine/render/gl/GlShaders.h"
 
+#include <string>
+
 #include "engine/render/gl/GlApi.h"
 
 namespace salto::gl {
@@ -242,10 +244,11 @@ layout(location = 0) out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
-const char* const kCompositeFragment = R"(
+namespace {
+// The composite's tone curve and sRGB encoding, shared by both ways of reading the scene.
+const char* const kCompositeFinish = R"(
 precision highp float;
 in vec2 vNdc;
-uniform sampler2D uScene;
 layout(location = 0) out vec4 fragColor;
 vec3 LinearToSrgb(vec3 c) {
   c = clamp(c, 0.0, 1.0);
@@ -253,14 +256,34 @@ vec3 LinearToSrgb(vec3 c) {
   vec3 high = 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055;
   return mix(high, low, vec3(lessThanEqual(c, vec3(0.0031308))));
 }
-void main() {
-  vec3 c = texture(uScene, vNdc * 0.5 + 0.5).rgb;
+vec4 Finish(vec3 c) {
   // Soft shoulder: colours up to 0.8 pass unchanged, brighter ones roll off to 1.
   vec3 over = max(c - 0.8, 0.0);
   c = min(c, 0.8) + 0.2 * (over / (over + 0.2));
-  fragColor = vec4(LinearToSrgb(c), 1.0);
+  return vec4(LinearToSrgb(c), 1.0);
 }
 )";
+
+const std::string kCompositeText = std::string(kCompositeFinish) + R"(
+uniform sampler2D uScene;
+void main() { fragColor = Finish(texture(uScene, vNdc * 0.5 + 0.5).rgb); }
+)";
+
+const std::string kCompositeSamplesText = std::string(kCompositeFinish) + R"(
+uniform sampler2DMS uScene;
+uniform int uSamples;
+void main() {
+  // The mean of the pixel's samples: what resolving the samples first would give.
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  vec3 sum = vec3(0.0);
+  for (int i = 0; i < uSamples; ++i) sum += texelFetch(uScene, p, i).rgb;
+  fragColor = Finish(sum / float(uSamples));
+}
+)";
+}  // namespace
+
+const char* const kCompositeFragment = kCompositeText.c_str();
+const char* const kCompositeSamplesFragment = kCompositeSamplesText.c_str();
 
 const char* const kScreenVertex = R"(
 layout(location = 0) in vec2 aPosition;  // window pixels, origin bottom-left

@@ -18,6 +18,9 @@ extern const char* const kBillboardFragment;
 extern const char* const kLineVertex;  ///< debug lines
 extern const char* const kLineFragment;
 extern const char* const kCompositeFragment;  ///< linear scene → sRGB screen (uses kSkyVertex)
+/// The same from the scene's samples, resolving them on the way (OpenGL 3.3 only: GLSL
+/// ES 3.00 has no multisampled textures).
+extern const char* const kCompositeSamplesFragment;
 extern const char* const kScreenVertex;       ///< overlay quads in window pixels
 extern const char* const kScreenFragment;
 

@@ -6,11 +6,6 @@
 #include "engine/render/gl/GlDevice.h"
 
 namespace salto {
-
-Result<std::unique_ptr<Window>> Window::Create(const WindowSettings& settings) {
-  return platform::SdlWindow::Open(settings);
-}
-
 namespace platform {
 namespace {
 #ifdef __EMSCRIPTEN__
