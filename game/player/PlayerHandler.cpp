@@ -108,6 +108,7 @@ void PlayerHandler::OnUpdate() {
     case StatePlayer::Dead:
       break;
   }
+  LeadDrawnSpin();
 }
 
 void PlayerHandler::OnPhysicsStep() {

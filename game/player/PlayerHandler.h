@@ -136,6 +136,11 @@ class PlayerHandler final : public Component, public ContactHandler {
   void ToRotateHorizontal();
   void ToMoveHorizontalBar();
 
+  // Drawing (PlayerHandlerDrawn.cpp): nothing here changes a rule.
+  /// Draws her spin at the rate this frame's input set, ahead of the interpolated pose
+  /// (see the file); called once per frame after the physics steps.
+  void LeadDrawnSpin();
+
   // Death.
   void DeadPlayer(bool isShake);
   /// The floor and ceiling of the level: 20 m below its lowest static collider and 50 m
@@ -211,6 +216,9 @@ class PlayerHandler final : public Component, public ContactHandler {
   float _trackStartZ = 0.0f;  ///< her z before the first frame
   float _trackEndZ = 0.0f;    ///< the finish zone's z (the start's when there is none)
   float _furthestZ = 0.0f;    ///< the furthest z she reached alive
+  float _drawnSpinLead = 0.0f;                  ///< degrees her drawn spin ran ahead in the last frame
+  Quat _lastDrawnSpin = math::Identity();       ///< her drawn rotation in the last frame
+  bool _lastDrawnInFlight = false;              ///< the last frame drew her spinning in the air
 };
 
 }  // namespace salto::game
