@@ -111,8 +111,8 @@ class PlayerHandler final : public Component, public ContactHandler {
 
   void OnCreate() override;
   void OnStart() override;
-  /// The air input, before the frame's physics steps so that they already spin her as
-  /// this frame's input says.
+  /// The air input and the bar's tap, before the frame's physics steps so that they
+  /// already spin her, or fly her off the bar, as this frame's input says.
   void OnEarlyUpdate() override;
   void OnUpdate() override;
   void OnPhysicsStep() override;
