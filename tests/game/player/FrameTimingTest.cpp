@@ -1,5 +1,5 @@
 // How the frame meets the physics step for her: where she is drawn between two steps,
-// that she moves on screen in every frame through a pipe's hand-overs, how soon a press
+// that she moves on screen in every frame through the hand-overs of a pipe and a bar, how soon a press
 // or a release reaches her spin and her drawn spin, and that a blend written per frame
 // plays the same at any display rate.
 
@@ -124,6 +124,42 @@ TEST_F(FrameTimingTest, SheMovesOnScreenInEveryFrameOnTheWayIntoThroughAndOutOfA
     }
     EXPECT_TRUE(entered);
     EXPECT_EQ(framesAfterRide, 30) << "she left the pipe and was followed out";
+  }
+}
+
+TEST_F(FrameTimingTest, SheMovesOnScreenInEveryFrameFromTheGripOfABarThroughTheLetGoIntoTheFlight) {
+  // The bar hands her from the physics to its swing and back. A swing moved per frame was
+  // drawn at the frame's time and the flight a step behind it, so she stood still on
+  // screen after the let-go until the picture caught up; taps at every phase of the
+  // frame against the step, at 60 and 120 Hz.
+  for (const float frameStep : {1.0f / 60.0f, 1.0f / 120.0f}) {
+    for (int delay = 0; delay < 5; ++delay) {
+      SCOPED_TRACE(testing::Message() << "frame step " << frameStep << ", tap " << delay << " frames late");
+      LevelBuilder level;
+      level.Floor(-5, 60).Girl().Bar("Bar", {0, 0.9f, 2.5f},
+                                     R"({"Destination": {"position": [0, 0, 40]}, "High": {"position": [0, 8, 20]}})");
+      ASSERT_NE(LoadScene(level.Json()), nullptr);
+      SetFrameStep(frameStep);
+      StepFrames(1);
+      StartGame();
+      ASSERT_TRUE(RunUntilFor([&] { return DrawnPosition(Player().GetTransform()).z > 0.1f; }, 1.0));
+      Vec3 drawn = DrawnPosition(Player().GetTransform());
+      int facingUp = -1;
+      int flying = 0;
+      for (int frame = 0; frame < 1000 && flying < 20; ++frame) {
+        const StatePlayer state = Player().GetState();
+        const Vec3 f = Player().GetTransform().Forward();
+        if (state == StatePlayer::RotateHorizontal && facingUp < 0 && f.y > 0.3f && f.z < 0.6f) facingUp = frame;
+        if (facingUp >= 0 && frame == facingUp + delay) Pointer().Tap();
+        StepFrames(1);
+        const Vec3 now = DrawnPosition(Player().GetTransform());
+        EXPECT_GT(glm::distance(now, drawn), 1e-4f) << "frame " << frame << " in state " << ToString(Player().GetState());
+        drawn = now;
+        if (facingUp >= 0 && Player().GetState() == StatePlayer::Jump) ++flying;
+        ASSERT_NE(Player().GetState(), StatePlayer::Dead) << "frame " << frame;
+      }
+      EXPECT_EQ(flying, 20) << "she let go and flew";
+    }
   }
 }
 
