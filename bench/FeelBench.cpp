@@ -4,11 +4,19 @@
 // - feel-frozen-frames-per-1000: frames in which her drawn position (where the renderer
 //   draws her: DrawnPoses) does not move while she runs, per 1,000 frames of the
 //   autopilot playing every level. Without interpolation one frame in six has no physics
-//   step and shows her where the last one left her.
+//   step and shows her where the last one left her. "While she runs" is read on the
+//   drawn picture: from the first frame that draws her moved off her start (the picture
+//   is a step behind the game, so the frames right after the start of the run still draw
+//   the time before her first step: she stood there) to the end of her run.
+//   `feel-frozen-frames-per-1000-120hz` is the same at 120 frames a second, where two
+//   frames in five have no step.
 // - feel-input-latency-frames: frames from the frame whose input holds a press to the
 //   first frame whose drawn spin rate differs from the rate before it, averaged over
 //   presses at each phase of the frame against the physics step (six frames repeat the
-//   pattern); `feel-input-latency-max-frames` is the worst phase.
+//   pattern); `feel-input-latency-max-frames` is the worst phase. A press in frame N
+//   that shows in frame N + 1 is a latency of 1: the game's rule starts the hold's
+//   faster spin in the frame after the press (the press frame itself keeps the resting
+//   rate), so 1 is the least a press can show in.
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +28,7 @@
 
 #include "registration/Registration.h"
 #include "bench/FigureReporter.h"
+#include "bench/ProcessState.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -58,7 +67,8 @@ class ProbeInput final : public InputSource {
 /// A headless game on a fresh data folder, started in a level with the autopilot.
 class Game {
  public:
-  explicit Game(int level) : _pilot(autopilot::Mode::Play, 1), _probe(_pilot) {
+  explicit Game(int level, float frameStep = kFrameStep)
+      : _pilot(autopilot::Mode::Play, 1), _probe(_pilot), _frameStep(frameStep) {
     const auto data = std::filesystem::temp_directory_path() / "salto-bench-feel";
     std::filesystem::remove_all(data);
     Application::SetDataFolder(data);
@@ -86,7 +96,7 @@ class Game {
 
   bool Ok() const { return _engine != nullptr; }
   int LevelCount() const { return _source != nullptr ? _source->SceneCount() - 1 : 0; }
-  void Frame() { _engine->RunFrame(kFrameStep); }
+  void Frame() { _engine->RunFrame(_frameStep); }
   ProbeInput& Probe() { return _probe; }
   game::PlayerHandler* Player() const { return _engine->FindComponent<game::PlayerHandler>(); }
   game::StatePlayer State() const {
@@ -97,6 +107,7 @@ class Game {
  private:
   autopilot::Autopilot _pilot;
   ProbeInput _probe;
+  float _frameStep;
   std::unique_ptr<FileSceneSource> _source;
   std::unique_ptr<Engine> _engine;
 };
@@ -105,39 +116,55 @@ bool Running(game::StatePlayer state) {
   return state != game::StatePlayer::Idle && state != game::StatePlayer::Win && state != game::StatePlayer::Dead;
 }
 
-void FrozenFrames(benchmark::State& state) {
-  Log::SetEchoToStderr(false);
-  registration::RegisterAllComponents();
+/// Frozen frames per 1,000 frames of her runs through every level at `frameStep`;
+/// nullopt when the build's levels cannot be loaded.
+std::optional<double> FrozenPerThousand(float frameStep) {
   double frozen = 0.0;
   double counted = 0.0;
-  for (auto _ : state) {
-    frozen = counted = 0.0;
-    int levels = 1;
-    for (int level = 1; level <= levels; ++level) {
-      Game game(level);
-      if (!game.Ok()) {
-        state.SkipWithError("the build's levels cannot be loaded");
-        return;
+  int levels = 1;
+  for (int level = 1; level <= levels; ++level) {
+    Game game(level, frameStep);
+    if (!game.Ok()) return std::nullopt;
+    levels = game.LevelCount();
+    std::optional<Vec3> start;
+    std::optional<Vec3> last;
+    const int frames = static_cast<int>(60.0f / frameStep);  // a minute
+    for (int frame = 0; frame < frames; ++frame) {
+      game.Frame();
+      const game::PlayerHandler* player = game.Player();
+      if (player == nullptr || !Running(player->GetState())) {
+        if (start) break;  // she has run and stopped: the level is over
+        continue;
       }
-      levels = game.LevelCount();
-      std::optional<Vec3> last;
-      for (int frame = 0; frame < 60 * 60; ++frame) {
-        game.Frame();
-        const game::PlayerHandler* player = game.Player();
-        if (player == nullptr || !Running(player->GetState())) {
-          if (last) break;  // she has run and stopped: the level is over
-          continue;
-        }
-        const Vec3 drawn = DrawnPosition(player->GetTransform());
-        if (last) {
-          counted += 1.0;
-          if (glm::length(drawn - *last) < 1e-6f) frozen += 1.0;
-        }
-        last = drawn;
+      const Vec3 drawn = DrawnPosition(player->GetTransform());
+      if (!start) start = drawn;
+      if (!last && glm::length(drawn - *start) < 1e-6f) continue;  // not drawn moving yet
+      if (last) {
+        counted += 1.0;
+        if (glm::length(drawn - *last) < 1e-6f) frozen += 1.0;
       }
+      last = drawn;
     }
   }
-  if (counted > 0.0) ReportFigure(state, "feel-frozen-frames-per-1000", "frames", frozen * 1000.0 / counted);
+  return counted > 0.0 ? frozen * 1000.0 / counted : 0.0;
+}
+
+void FrozenFrames(benchmark::State& state) {
+  ScopedProcessState restore;  // the data folder and the log's echo
+  Log::SetEchoToStderr(false);
+  registration::RegisterAllComponents();
+  std::optional<double> at60;
+  std::optional<double> at120;
+  for (auto _ : state) {
+    at60 = FrozenPerThousand(kFrameStep);
+    at120 = FrozenPerThousand(1.0f / 120.0f);
+  }
+  if (!at60 || !at120) {
+    state.SkipWithError("the build's levels cannot be loaded");
+    return;
+  }
+  ReportFigure(state, "feel-frozen-frames-per-1000", "frames", *at60);
+  ReportFigure(state, "feel-frozen-frames-per-1000-120hz", "frames", *at120);
 }
 
 /// Frames from a press to the first drawn change of her spin rate, for a press `delay`
@@ -168,6 +195,7 @@ std::optional<int> PressLatency(int delay) {
 }
 
 void InputLatency(benchmark::State& state) {
+  ScopedProcessState restore;  // the data folder and the log's echo
   Log::SetEchoToStderr(false);
   registration::RegisterAllComponents();
   double sum = 0.0;

@@ -526,12 +526,14 @@ void ActiveRagdoll::WriteDrawnPose() {
                                         math::Slerp(animated.rotation, body->Rotation(), mapping));
       if (drawn != nullptr && target != nullptr) {
         // Drawn between steps: the same blend of the animated pose on the drawn target
-        // and the drawn limb.
+        // and the drawn limb, the limb turned with any lead drawn on the target.
         RigidPose drawnAnimated = animated;
         drawn->ToDrawn(*target, drawnAnimated.position, drawnAnimated.rotation);
         const Transform& limb = body->GetTransform();
-        drawn->SetDrawn(*transform, math::Lerp(drawnAnimated.position, drawn->Position(limb), mapping),
-                        math::Slerp(drawnAnimated.rotation, drawn->Rotation(limb), mapping));
+        RigidPose drawnLimb{drawn->Position(limb), drawn->Rotation(limb)};
+        drawn->ApplyLead(*target, drawnLimb.position, drawnLimb.rotation);
+        drawn->SetDrawn(*transform, math::Lerp(drawnAnimated.position, drawnLimb.position, mapping),
+                        math::Slerp(drawnAnimated.rotation, drawnLimb.rotation, mapping));
       }
     } else {
       // Joints without a limb of their own (hands, feet, the head on the neck) keep their

@@ -19,7 +19,42 @@ void DrawnPoses::Record(const Transform& transform, const Vec3& fromPosition, co
   _moved.push_back(moved);
 }
 
-void DrawnPoses::BeginFrame() { _placed.clear(); }
+void DrawnPoses::BeginFrame() {
+  _placed.clear();
+  _leads.clear();
+}
+
+void DrawnPoses::SetLead(const Transform& transform, const Quat& turn) {
+  const ObjectId id = transform.Id();
+  for (Led& led : _leads) {
+    if (led.transform.Id() == id) {
+      led.turn = turn;
+      return;
+    }
+  }
+  _leads.push_back({Handle<Transform>(const_cast<Transform*>(&transform)), turn});
+}
+
+const DrawnPoses::Led* DrawnPoses::FindLead(const Transform& transform) const {
+  const ObjectId id = transform.Id();
+  for (const Led& led : _leads) {
+    if (led.transform.Id() == id) return &led;
+  }
+  return nullptr;
+}
+
+Quat DrawnPoses::Lead(const Transform& transform) const {
+  const Led* led = FindLead(transform);
+  return led != nullptr ? led->turn : math::Identity();
+}
+
+void DrawnPoses::ApplyLead(const Transform& reference, Vec3& position, Quat& rotation) const {
+  const Led* led = FindLead(reference);
+  if (led == nullptr) return;
+  const Vec3 pivot = Position(reference);
+  position = pivot + led->turn * (position - pivot);
+  rotation = glm::normalize(led->turn * rotation);
+}
 
 void DrawnPoses::SetDrawn(const Transform& transform, const Vec3& position, const Quat& rotation) {
   const ObjectId id = transform.Id();
@@ -62,11 +97,25 @@ bool DrawnPoses::OwnCorrection(const Transform& transform, Correction& out) cons
 }
 
 bool DrawnPoses::FindCorrection(const Transform& transform, Correction& out) const {
-  if (_moved.empty() && _placed.empty()) return false;
-  for (const Transform* t = &transform; t != nullptr; t = t->Parent()) {
-    if (OwnCorrection(*t, out)) return true;
+  if (_moved.empty() && _placed.empty() && _leads.empty()) return false;
+  // The nearest recorded or placed transform at or above, and the nearest lead met on
+  // the way up to it (a lead above a transform drawn on its own does not reach it).
+  const Led* led = nullptr;
+  const Transform* ledAt = nullptr;
+  bool found = false;
+  for (const Transform* t = &transform; t != nullptr && !found; t = t->Parent()) {
+    if (led == nullptr && (led = FindLead(*t)) != nullptr) ledAt = t;
+    found = OwnCorrection(*t, out);
   }
-  return false;
+  if (!found && led == nullptr) return false;
+  if (!found) out = Correction{};
+  if (led != nullptr) {
+    // The lead turns the corrected pose about the led transform's drawn position.
+    const Vec3 pivot = out.drawnPivot + out.turn * (ledAt->Position() - out.pivot);
+    out.drawnPivot = pivot + led->turn * (out.drawnPivot - pivot);
+    out.turn = glm::normalize(led->turn * out.turn);
+  }
+  return true;
 }
 
 void DrawnPoses::ToDrawn(const Transform& reference, Vec3& position, Quat& rotation) const {

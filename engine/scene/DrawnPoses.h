@@ -24,6 +24,11 @@
 // - Drawing code may place a transform for the current frame (`SetDrawn`: the ragdoll's
 //   bones drawn from the limbs' drawn poses); that wins over the step records and is
 //   forgotten at the next frame.
+// - Drawing code may also turn a transform ahead of its drawn pose for the current frame
+//   (`SetLead`: her spin drawn at the rate the player set in this frame, before a step
+//   has run at it). The turn is about the transform's drawn position and carries what
+//   hangs below it unless that is recorded or placed itself; `ApplyLead` brings a pose
+//   drawn apart from the transform (a ragdoll limb) along. Forgotten at the next frame.
 
 #include <vector>
 
@@ -62,6 +67,15 @@ class DrawnPoses {
   /// Places `transform` (and what hangs below it) for drawing in this frame only.
   void SetDrawn(const Transform& transform, const Vec3& position, const Quat& rotation);
 
+  /// Turns `transform` (and what hangs below it) by `turn`, a world rotation about its
+  /// drawn position, on top of its drawn pose, for drawing in this frame only.
+  void SetLead(const Transform& transform, const Quat& turn);
+  /// The lead set on `transform` in this frame (the identity when none is).
+  Quat Lead(const Transform& transform) const;
+  /// Turns a drawn world pose by the lead of `reference`, about the reference's drawn
+  /// position: a pose drawn apart from the transform (a limb) turns with it.
+  void ApplyLead(const Transform& reference, Vec3& position, Quat& rotation) const;
+
   /// Number of transforms the last step moved (tests, tools).
   std::size_t RecordCount() const { return _moved.size(); }
 
@@ -78,6 +92,10 @@ class DrawnPoses {
     Vec3 position{0.0f};
     Quat rotation = math::Identity();
   };
+  struct Led {
+    Handle<Transform> transform;
+    Quat turn = math::Identity();
+  };
   /// A rigid correction: drawn = offset · turn · world (about `pivot`).
   struct Correction {
     Vec3 pivot{0.0f};
@@ -89,9 +107,11 @@ class DrawnPoses {
   /// or false when there is none.
   bool FindCorrection(const Transform& transform, Correction& out) const;
   bool OwnCorrection(const Transform& transform, Correction& out) const;
+  const Led* FindLead(const Transform& transform) const;
 
   std::vector<Moved> _moved;
   std::vector<Placed> _placed;
+  std::vector<Led> _leads;
   float _fraction = 1.0f;
 };
 

@@ -5,7 +5,8 @@
 // One frame, in this order (RunFrame):
 //   1. subsystems read input
 //   2. OnStart for components that have not had theirs, then OnEarlyUpdate: what must
-//      act on this frame's input in this frame's physics steps (the player's steering)
+//      act on this frame's input in this frame's physics steps (the player's steering,
+//      her tap off a bar)
 //   3. zero or more physics steps from the accumulated scaled time: the subsystems'
 //      OnPhysicsStepBegin, OnPhysicsStep of the components, then the physics subsystems
 //      (simulation, contacts); inside a step Time::DeltaTime() reads as the physics step.

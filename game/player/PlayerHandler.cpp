@@ -79,7 +79,11 @@ void PlayerHandler::Setup() {
 }
 
 void PlayerHandler::OnEarlyUpdate() {
-  if (_state == StatePlayer::Jump) ToInputRotate();
+  if (_state == StatePlayer::Jump) {
+    ToInputRotate();
+  } else if (_state == StatePlayer::RotateHorizontal) {
+    ToInputRotateHorizontal();  // a tap lets go in this frame's steps
+  }
 }
 
 void PlayerHandler::OnUpdate() {
@@ -96,18 +100,14 @@ void PlayerHandler::OnUpdate() {
     case StatePlayer::Pipe:
       ToInputRotatePipe();
       break;
-    case StatePlayer::RotateHorizontal:
-      // All three run in this frame even when the tap has already launched her.
-      ToInputRotateHorizontal();
-      ToRotateHorizontal();
-      ToMoveHorizontalBar();
-      break;
+    case StatePlayer::RotateHorizontal:  // its input runs in OnEarlyUpdate, the swing in the steps
     case StatePlayer::Run:
     case StatePlayer::Jump:  // its input runs in OnEarlyUpdate
     case StatePlayer::Win:
     case StatePlayer::Dead:
       break;
   }
+  LeadDrawnSpin();
 }
 
 void PlayerHandler::OnPhysicsStep() {
@@ -119,6 +119,12 @@ void PlayerHandler::OnPhysicsStep() {
     ToRotatePlayer();
   } else if (_state == StatePlayer::Run) {
     MovePlayer();
+  } else if (_state == StatePlayer::RotateHorizontal) {
+    // The bar carries her in the steps, like the physics before and after it, so she is
+    // drawn between steps throughout and the grip and the let-go hand her over without a
+    // frame drawn still.
+    ToRotateHorizontal();
+    ToMoveHorizontalBar();
   }
 }
 

@@ -111,8 +111,8 @@ class PlayerHandler final : public Component, public ContactHandler {
 
   void OnCreate() override;
   void OnStart() override;
-  /// The air input, before the frame's physics steps so that they already spin her as
-  /// this frame's input says.
+  /// The air input and the bar's tap, before the frame's physics steps so that they
+  /// already spin her, or fly her off the bar, as this frame's input says.
   void OnEarlyUpdate() override;
   void OnUpdate() override;
   void OnPhysicsStep() override;
@@ -135,6 +135,11 @@ class PlayerHandler final : public Component, public ContactHandler {
   void ToInputRotateHorizontal();
   void ToRotateHorizontal();
   void ToMoveHorizontalBar();
+
+  // Drawing (PlayerHandlerDrawn.cpp): nothing here changes a rule.
+  /// Draws her spin at the rate this frame's input set, ahead of the interpolated pose
+  /// (see the file); called once per frame after the physics steps.
+  void LeadDrawnSpin();
 
   // Death.
   void DeadPlayer(bool isShake);
@@ -211,6 +216,9 @@ class PlayerHandler final : public Component, public ContactHandler {
   float _trackStartZ = 0.0f;  ///< her z before the first frame
   float _trackEndZ = 0.0f;    ///< the finish zone's z (the start's when there is none)
   float _furthestZ = 0.0f;    ///< the furthest z she reached alive
+  float _drawnSpinLead = 0.0f;                  ///< degrees her drawn spin ran ahead in the last frame
+  Quat _lastDrawnSpin = math::Identity();       ///< her drawn rotation in the last frame
+  bool _lastDrawnInFlight = false;              ///< the last frame drew her spinning in the air
 };
 
 }  // namespace salto::game

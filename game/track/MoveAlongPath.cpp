@@ -99,7 +99,10 @@ void MoveAlongPath::OnPhysicsStep() {
   RigidBody* body = rb.Get();
   if (body == nullptr) return;
   const float step = Time::DeltaTime();
-  const Vec3 target = PositionFromDistance(u);
+  // The path's point is read where the ride has got to by the end of this step, so the
+  // first step already carries her into the pipe: read at the start of the step, the
+  // first target is where she entered and she stood still for a step at the mouth.
+  const Vec3 target = PositionFromDistance(u + step * speed);
   pos = pos + (target - pos) * math::Clamp01(step * 10.0f);
   body->SetVelocity((pos - posOld) / step);
   const Quat look = math::LookRotation(pos - posOld, GetTransform().Right());

@@ -16,9 +16,11 @@ namespace salto::game {
 /// The length table is built when the follower starts: `diffList[k]` is the path length
 /// from point 0 to point k. A ride (PlayPipe) moves point 0 to the body, makes the body
 /// kinematic for 0.2 s and advances `u` by step × speed per physics step while it is
-/// below `length`; the body trails the path target with a smoothing of step × 10 and
-/// keeps the ride's last velocity when it ends. A route of fewer than two points, or of
-/// no length, is logged with the object's path and rides do not start.
+/// below `length`; the path target of a step is the point at the distance reached by the
+/// end of that step (so the first step already moves her), the body trails it with a
+/// smoothing of step × 10 and keeps the ride's last velocity when it ends. A route of
+/// fewer than two points, or of no length, is logged with the object's path and rides do
+/// not start.
 class MoveAlongPath final : public Component {
   SALTO_COMPONENT(MoveAlongPath)
 

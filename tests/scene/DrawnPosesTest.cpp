@@ -1,6 +1,7 @@
 // Drawing between physics steps: the pose a transform is drawn with from the records of
 // the last step and the frame's step fraction, what hangs below it, what code moved after
-// the step, poses placed for one frame; and where OnEarlyUpdate sits in the frame.
+// the step, poses placed or turned ahead for one frame; and where OnEarlyUpdate sits in
+// the frame.
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,37 @@ TEST_F(DrawnPosesTest, APlacedPoseWinsForItsFrameOnlyAndDeadRecordsAreIgnored) {
   GetEngine().FlushDestroyed();
   EXPECT_EQ(Drawn().RecordCount(), 1u);
   EXPECT_EQ(DrawnMatrix(At("/Still")), At("/Still").LocalToWorld());
+}
+
+TEST_F(DrawnPosesTest, ALeadTurnsItAndWhatHangsBelowAboutItsDrawnPositionForItsFrameOnly) {
+  StepBody();
+  Drawn().SetFraction(0.5f);  // drawn at (2, 0, 0), turned 45° about y
+  const Quat lead = math::AngleAxis(90.0f, Vec3(0, 0, 1));
+  Drawn().SetLead(At("/Body"), lead);
+  EXPECT_TRUE(VecNear(DrawnPosition(At("/Body")), Vec3(2, 0, 0), 1e-5f)) << "turned about its drawn position";
+  EXPECT_TRUE(QuatNear(DrawnRotation(At("/Body")), lead * math::Euler(0, 45, 0)));
+  // The child 2 m above swings round with it: 90° about z puts it 2 m to the -x side.
+  EXPECT_TRUE(VecNear(DrawnPosition(At("/Body/Mesh")), Vec3(0, 0, 0), 1e-5f));
+  EXPECT_TRUE(VecNear(Vec3(DrawnMatrix(At("/Body/Mesh"))[3]), Vec3(0, 0, 0), 1e-5f));
+  // A pose drawn apart from it (a limb) is brought along; the stepped transforms are not.
+  Vec3 position(3, 0, 0);
+  Quat rotation = math::Identity();
+  Drawn().ApplyLead(At("/Body"), position, rotation);
+  EXPECT_TRUE(VecNear(position, Vec3(2, 1, 0), 1e-5f));
+  EXPECT_TRUE(QuatNear(rotation, lead));
+  EXPECT_EQ(At("/Body").Position(), Vec3(3, 0, 0));
+  // A child placed for the frame is drawn where it was placed, not turned again.
+  Drawn().SetDrawn(At("/Body/Mesh"), Vec3(0, 7, 0), math::Identity());
+  EXPECT_TRUE(VecNear(DrawnPosition(At("/Body/Mesh")), Vec3(0, 7, 0), 1e-5f));
+  // Without a step record it turns the transform where it stands.
+  Drawn().SetLead(At("/Still"), lead);
+  EXPECT_TRUE(VecNear(DrawnPosition(At("/Still")), Vec3(5, 0, 0), 1e-5f));
+  EXPECT_TRUE(QuatNear(DrawnRotation(At("/Still")), lead));
+
+  Drawn().BeginFrame();
+  EXPECT_TRUE(QuatNear(DrawnRotation(At("/Body")), math::Euler(0, 45, 0))) << "forgotten at the next frame";
+  EXPECT_EQ(DrawnMatrix(At("/Still")), At("/Still").LocalToWorld());
+  EXPECT_TRUE(QuatNear(Drawn().Lead(At("/Body")), math::Identity()));
 }
 
 class EarlyProbe final : public Component {

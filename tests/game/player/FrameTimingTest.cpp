@@ -1,5 +1,6 @@
 // How the frame meets the physics step for her: where she is drawn between two steps,
-// how soon a press or a release reaches her spin, and that a blend written per frame
+// that she moves on screen in every frame through the hand-overs of a pipe and a bar, how soon a press
+// or a release reaches her spin and her drawn spin, and that a blend written per frame
 // plays the same at any display rate.
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/scene/DrawnPoses.h"
 #include "engine/scene/Time.h"
+#include "game/track/MoveAlongPath.h"
 #include "tests/support/Approx.h"
 #include "tests/support/game/GameFixture.h"
 #include "tests/support/game/LevelBuilder.h"
@@ -32,6 +34,16 @@ class FrameTimingTest : public test::GameFixture {
     StepFrames(10);
   }
   std::uint64_t Steps() { return World().StepCount(); }
+  /// Degrees her drawn spin turned over the next frame (positive along her spin), and
+  /// whether the frame ran a physics step.
+  float DrawnTurnOverFrame(bool& stepped) {
+    const Vec3 before = math::Forward(DrawnRotation(Player().GetTransform()));
+    const std::uint64_t stepsBefore = Steps();
+    StepFrames(1);
+    stepped = Steps() != stepsBefore;
+    const Vec3 now = math::Forward(DrawnRotation(Player().GetTransform()));
+    return glm::degrees(std::atan2(glm::dot(glm::cross(before, now), Player().GetTransform().Right()), glm::dot(before, now)));
+  }
   /// Degrees her body turned over the next frame, and how many steps it took.
   float TurnOverFrame(int& steps) {
     const Quat before = Player().GetTransform().Rotation();
@@ -84,6 +96,73 @@ TEST_F(FrameTimingTest, WhileSheRunsSheIsDrawnBetweenHerLastTwoStepsAndMovesOnSc
   EXPECT_EQ(framesWithoutStep, 10) << "one frame in six has no physics step at 60 Hz against 50";
 }
 
+TEST_F(FrameTimingTest, SheMovesOnScreenInEveryFrameOnTheWayIntoThroughAndOutOfAPipe) {
+  // The pipe takes her over from the physics as she enters and hands her back as she
+  // leaves; neither hand-over may hold her drawn still for a frame (the ride's first step
+  // used to aim at where she entered, and she stood in the pipe's mouth for a step).
+  for (const float frameStep : {1.0f / 60.0f, 1.0f / 120.0f}) {
+    SCOPED_TRACE(testing::Message() << "frame step " << frameStep);
+    LevelBuilder level;
+    level.Floor(-5, 60).KinematicGirl().Pipe("Pipe", {0, 0.9f, 5});
+    ASSERT_NE(LoadScene(level.Json()), nullptr);
+    SetFrameStep(frameStep);
+    StepFrames(1);
+    StartGame();
+    ASSERT_TRUE(RunUntilFor([&] { return Player().GetState() == StatePlayer::Run; }, 1.0));
+    ASSERT_TRUE(RunUntilFor([&] { return DrawnPosition(Player().GetTransform()).z > 0.1f; }, 1.0));
+    const MoveAlongPath& follower = Get<MoveAlongPath>("/Pipe/Path");
+    bool entered = false;
+    int framesAfterRide = 0;
+    Vec3 drawn = DrawnPosition(Player().GetTransform());
+    for (int frame = 0; frame < 2000 && framesAfterRide < 30; ++frame) {
+      StepFrames(1);
+      const Vec3 now = DrawnPosition(Player().GetTransform());
+      EXPECT_GT(glm::distance(now, drawn), 1e-4f) << "frame " << frame << " in state " << ToString(Player().GetState());
+      drawn = now;
+      entered = entered || follower.IsRiding();
+      if (entered && !follower.IsRiding()) ++framesAfterRide;
+    }
+    EXPECT_TRUE(entered);
+    EXPECT_EQ(framesAfterRide, 30) << "she left the pipe and was followed out";
+  }
+}
+
+TEST_F(FrameTimingTest, SheMovesOnScreenInEveryFrameFromTheGripOfABarThroughTheLetGoIntoTheFlight) {
+  // The bar hands her from the physics to its swing and back. A swing moved per frame was
+  // drawn at the frame's time and the flight a step behind it, so she stood still on
+  // screen after the let-go until the picture caught up; taps at every phase of the
+  // frame against the step, at 60 and 120 Hz.
+  for (const float frameStep : {1.0f / 60.0f, 1.0f / 120.0f}) {
+    for (int delay = 0; delay < 5; ++delay) {
+      SCOPED_TRACE(testing::Message() << "frame step " << frameStep << ", tap " << delay << " frames late");
+      LevelBuilder level;
+      level.Floor(-5, 60).Girl().Bar("Bar", {0, 0.9f, 2.5f},
+                                     R"({"Destination": {"position": [0, 0, 40]}, "High": {"position": [0, 8, 20]}})");
+      ASSERT_NE(LoadScene(level.Json()), nullptr);
+      SetFrameStep(frameStep);
+      StepFrames(1);
+      StartGame();
+      ASSERT_TRUE(RunUntilFor([&] { return DrawnPosition(Player().GetTransform()).z > 0.1f; }, 1.0));
+      Vec3 drawn = DrawnPosition(Player().GetTransform());
+      int facingUp = -1;
+      int flying = 0;
+      for (int frame = 0; frame < 1000 && flying < 20; ++frame) {
+        const StatePlayer state = Player().GetState();
+        const Vec3 f = Player().GetTransform().Forward();
+        if (state == StatePlayer::RotateHorizontal && facingUp < 0 && f.y > 0.3f && f.z < 0.6f) facingUp = frame;
+        if (facingUp >= 0 && frame == facingUp + delay) Pointer().Tap();
+        StepFrames(1);
+        const Vec3 now = DrawnPosition(Player().GetTransform());
+        EXPECT_GT(glm::distance(now, drawn), 1e-4f) << "frame " << frame << " in state " << ToString(Player().GetState());
+        drawn = now;
+        if (facingUp >= 0 && Player().GetState() == StatePlayer::Jump) ++flying;
+        ASSERT_NE(Player().GetState(), StatePlayer::Dead) << "frame " << frame;
+      }
+      EXPECT_EQ(flying, 20) << "she let go and flew";
+    }
+  }
+}
+
 TEST_F(FrameTimingTest, APressReachesTheSpinInTheFirstStepAfterItsFrameAndAReleaseInItsOwnFramesStep) {
   // One step per frame, so that every frame's step shows what the input did before it.
   LaunchIntoALongFlight(0.02f);
@@ -102,6 +181,39 @@ TEST_F(FrameTimingTest, APressReachesTheSpinInTheFirstStepAfterItsFrameAndARelea
   StepFrames(5);
   Pointer().Release();
   EXPECT_NEAR(TurnOverFrame(steps), resting, 1e-3f) << "the release frame's own step is back at rest";
+}
+
+TEST_F(FrameTimingTest, APressShowsInHerDrawnSpinInTheNextFrameEvenWithoutAStepAndTheDrawnSpinNeverTurnsBack) {
+  // At 60 Hz against 50 steps a second one frame in six runs no step, and one ends right
+  // on a step: drawn only between steps, a press in the frame before either showed a
+  // frame late. Her spin is drawn at the rate the frame's input set, so at every phase
+  // of the six-frame pattern the frame after the press already spins faster; the press
+  // frame keeps the resting rate (the rule), and neither the hold nor the release ever
+  // draws her turning back.
+  int withoutStep = 0;
+  for (int phase = 0; phase < 6; ++phase) {
+    SCOPED_TRACE(testing::Message() << "phase " << phase);
+    LaunchIntoALongFlight(1.0f / 60.0f);
+    bool stepped = true;
+    for (int frame = 0; frame < 6 && stepped; ++frame) DrawnTurnOverFrame(stepped);
+    ASSERT_FALSE(stepped) << "a frame without a step comes every six frames";
+    StepFrames(phase);
+    const float resting = DrawnTurnOverFrame(stepped);
+    ASSERT_GT(resting, 0.0f);
+    Pointer().Press();
+    EXPECT_GT(DrawnTurnOverFrame(stepped), 0.0f) << "the press frame";
+    const Quat steppedBefore = Player().GetTransform().Rotation();
+    const float next = DrawnTurnOverFrame(stepped);
+    EXPECT_GT(next, 1.2f * resting) << "the frame after the press spins faster on screen";
+    if (!stepped) {
+      ++withoutStep;
+      EXPECT_EQ(Player().GetTransform().Rotation(), steppedBefore) << "drawing only: the stepped spin is the rule's";
+    }
+    for (int frame = 0; frame < 12; ++frame) EXPECT_GT(DrawnTurnOverFrame(stepped), 0.0f) << "held, frame " << frame;
+    Pointer().Release();
+    for (int frame = 0; frame < 12; ++frame) EXPECT_GT(DrawnTurnOverFrame(stepped), -1e-3f) << "released, frame " << frame;
+  }
+  EXPECT_EQ(withoutStep, 1) << "one phase puts the frame after the press on a frame without a step";
 }
 
 TEST_F(FrameTimingTest, TheHoldsBlendAndTheTurnOnASlideAreTheSameOverTimeAtAnyFrameRate) {

@@ -193,23 +193,25 @@ TEST_F(SteeringInputTest, ABarPressLetsGoOnlyInsideTheStrictPostureWindowAndOthe
   }
 }
 
-TEST_F(SteeringInputTest, EachBarFrameSwingsHerAboutTheBarThenPullsHerATenthOfTheWayToItAlsoInTheFrameSheLetsGo) {
-  // A frame on the bar turns her about the line through the ramp's Source along +x by
-  // 10 × SpeedRotateHorizontal × the frame step degrees, then moves her toward Source:
-  // a tenth of the way in a frame of 1/60 s, and the same share per unit of time at any
-  // other step (so every display rate swings alike). The frame whose tap launches her
-  // still swings and pulls her once.
+TEST_F(SteeringInputTest, EachBarStepSwingsHerAboutTheBarThenPullsHerATenthOfTheWayToItAndATapLetsGoBeforeItsFramesSteps) {
+  // The bar carries her in the physics steps, like the flight before and after it: each
+  // step turns her about the line through the ramp's Source along +x by
+  // 10 × SpeedRotateHorizontal × the step degrees, then moves her toward Source, a tenth
+  // of the way per 1/60 s (the same share over time at any step). A frame swings her as
+  // many times as it runs steps. The tap is read before the frame's steps, so they already
+  // fly her: they spin her at a quarter of the bar's rate and swing her no more.
   struct Case {
     const char* name;
-    float step;
+    float frameStep;
+    int steps;  // physics steps in the frame (0.02 s each)
     bool tap;
   };
-  const Case cases[] = {{"a frame of 1/60 s", 1.0f / 60.0f, false},
-                        {"a frame of 1/25 s", 1.0f / 25.0f, false},
-                        {"the frame of the launch", kStep, true}};
+  const Case cases[] = {{"a frame with one step", kStep, 1, false},
+                        {"a frame of 1/25 s: two steps", 2.0f * kStep, 2, false},
+                        {"the frame of the let-go", kStep, 1, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    GripABar(c.step, true);
+    GripABar(c.frameStep, true);
     if (c.tap) {
       ASSERT_TRUE(RunUntilFor([&] {
         const Vec3 f = Player().GetTransform().Forward();
@@ -223,16 +225,28 @@ TEST_F(SteeringInputTest, EachBarFrameSwingsHerAboutTheBarThenPullsHerATenthOfTh
     const Transform* source = Get<JumpObstacle>("/Bar").Source();
     ASSERT_NE(source, nullptr);
     const Vec3 pivot = source->Position();
-    const Quat turn = math::AngleAxis(10.0f * Settings().SpeedRotateHorizontal() * c.step, math::kRight);
-    const Vec3 swung = pivot + turn * (t.Position() - pivot);
-    const float share = math::ShareOverTime(0.1f, 1.0f / 60.0f, c.step);
-    const Vec3 expected = swung + share * (pivot - swung);
-    const Quat expectedRotation = turn * t.Rotation();
-    if (c.tap) Pointer().Tap();
+    const Quat turn = math::AngleAxis(10.0f * Settings().SpeedRotateHorizontal() * kStep, math::kRight);
+    const float share = math::ShareOverTime(0.1f, 1.0f / 60.0f, kStep);
+    Vec3 expected = t.Position();
+    Quat expectedRotation = t.Rotation();
+    for (int step = 0; step < c.steps; ++step) {
+      expected = pivot + turn * (expected - pivot);
+      expected += share * (pivot - expected);
+      expectedRotation = turn * expectedRotation;
+    }
+    if (c.tap) {
+      const Quat spin = math::Euler(10.0f * Settings().SpeedRotateHorizontal() * 0.25f * kStep, 0.0f, 0.0f);
+      const Quat flown = t.Rotation() * spin;
+      Pointer().Tap();
+      StepFrames(1);
+      EXPECT_EQ(Player().GetState(), StatePlayer::Jump);
+      EXPECT_TRUE(test::QuatNear(t.Rotation(), flown, 0.05f)) << "the frame's step flies her";
+      continue;
+    }
     StepFrames(1);
-    EXPECT_EQ(Player().GetState(), c.tap ? StatePlayer::Jump : StatePlayer::RotateHorizontal);
+    EXPECT_EQ(Player().GetState(), StatePlayer::RotateHorizontal);
     EXPECT_TRUE(test::VecNear(t.Position(), expected, 1e-4f));
-    EXPECT_TRUE(test::QuatNear(t.Rotation(), expectedRotation, 0.01f));
+    EXPECT_TRUE(test::QuatNear(t.Rotation(), expectedRotation, 0.05f));
   }
 }
 

@@ -212,7 +212,9 @@ TEST_F(JumpObstacleTest, TheBarArrowCopiesHerRotationOnlyWhileActiveAndKeepsTheL
   StepFrames(1);
   ASSERT_EQ(Player().GetState(), StatePlayer::Jump);
   StepFrames(10);
-  EXPECT_TRUE(test::QuatNear(arrow.Rotation(), lastFollowed, 0.001f));
+  // Within what the angle between two float rotations can resolve (a last-bit difference
+  // of their dot product reads as 0.04°).
+  EXPECT_TRUE(test::QuatNear(arrow.Rotation(), lastFollowed, 0.1f));
   EXPECT_FALSE(test::QuatNear(Player().GetTransform().Rotation(), lastFollowed, 1.0f));
 }
 

@@ -122,6 +122,7 @@ TEST_F(PipeTest, EachStepTheBodyClosesAFifthOfTheGapToThePathAndItsFacingATenthO
   float u = 0.0f;
   for (int step = 0; step < 40; ++step) {
     SCOPED_TRACE(testing::Message() << "step " << step);
+    u += kStep * 10.0f;  // the point is read where the ride gets to by the end of the step
     pos = pos + (Follower().PositionFromDistance(u) - pos) * (kStep * 10.0f);
     const Quat look = math::LookRotation(pos - old, right);
     rot = step == 0 ? look : math::NLerp(rot, look, kStep * 5.0f);  // from nothing, the first blend is the look
@@ -130,11 +131,10 @@ TEST_F(PipeTest, EachStepTheBodyClosesAFifthOfTheGapToThePathAndItsFacingATenthO
     ASSERT_TRUE(test::VecNear(Box().Position(), pos, 1e-4f));
     ASSERT_TRUE(test::QuatNear(Box().Rotation(), rot * math::Euler(0.0f, -90.0f, 90.0f), 0.05f));
     old = pos;
-    u += kStep * 10.0f;
   }
 }
 
-TEST_F(PipeTest, TheRideStartsWhereTheBodyIsWithoutMovingItFirstAndHoldsItKinematicFor0_2s) {
+TEST_F(PipeTest, TheRideStartsWhereTheBodyIsMovesItInItsFirstStepAndHoldsItKinematicFor0_2s) {
   Load({{0, 0, 0}, {0, 0, 6}, {0, 2, 10}});
   Get<Transform>("/Box").SetPosition(Vec3(1.0f, 0.5f, -1.0f));
   Box().SetVelocity(Vec3(3.0f, 0.0f, 0.0f));
@@ -144,10 +144,16 @@ TEST_F(PipeTest, TheRideStartsWhereTheBodyIsWithoutMovingItFirstAndHoldsItKinema
   EXPECT_TRUE(Box().IsKinematic());
   EXPECT_EQ(Follower().DiffList()[1], 6.0f) << "the table is not rebuilt";
   StepFrames(1);
-  EXPECT_TRUE(test::VecNear(Box().Position(), Vec3(1.0f, 0.5f, -1.0f), 1e-6f));
-  EXPECT_TRUE(test::VecNear(Box().Velocity(), Vec3(0.0f), 1e-6f));
-  // Facing: the smoothed look rotation (neutral for no motion), turned by (0, 90, 90).
-  EXPECT_TRUE(test::QuatNear(Box().Rotation(), math::Euler(0.0f, 90.0f, 90.0f), 0.01f));
+  // The first step already moves her: a fifth of the way to the point 0.2 m along the
+  // path (10 m/s for 0.02 s) from where she entered, so she does not stand still in the
+  // pipe's mouth for a step.
+  const Vec3 entry(1.0f, 0.5f, -1.0f);
+  const Vec3 first = entry + (Follower().PositionFromDistance(0.2f) - entry) * 0.2f;
+  EXPECT_TRUE(test::VecNear(Box().Position(), first, 1e-5f));
+  EXPECT_TRUE(test::VecNear(Box().Velocity(), (first - entry) / kStep, 1e-3f));
+  // Facing: the smoothed look rotation along that first move, turned by (0, 90, 90).
+  const Quat look = math::LookRotation(first - entry, Get<Transform>("/Path").Right());
+  EXPECT_TRUE(test::QuatNear(Box().Rotation(), look * math::Euler(0.0f, 90.0f, 90.0f), 0.01f));
   StepFrames(8);
   EXPECT_TRUE(Box().IsKinematic());
   StepFrames(2);  // 0.2 s after the start
