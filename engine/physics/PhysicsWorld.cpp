@@ -108,8 +108,26 @@ class PairFilter final : public btOverlapFilterCallback {
     if (!trigger0 && !trigger1 && k0 != BodyKind::Dynamic && k1 != BodyKind::Dynamic) return false;
     // A trigger that follows a body never meets that body's own shape.
     if (o0->getUserIndex2() > 0 && o0->getUserIndex2() == o1->getUserIndex2()) return false;
+    // Bodies of one collision group pass through each other.
+    if ((t0 & t1 & detail::kTagBody) != 0) {
+      const std::uint32_t g0 = static_cast<const BodyRecord*>(o0->getUserPointer())->group;
+      if (g0 != 0 && g0 == static_cast<const BodyRecord*>(o1->getUserPointer())->group) return false;
+    }
     return true;
   }
+};
+
+/// Drops the kept pairs the filter refuses now (after a body joined a collision group),
+/// with their contact points.
+class DropRefusedPairs final : public btOverlapCallback {
+ public:
+  explicit DropRefusedPairs(const PairFilter& filter) : _filter(filter) {}
+  bool processOverlap(btBroadphasePair& pair) override {
+    return !_filter.needBroadphaseCollision(pair.m_pProxy0, pair.m_pProxy1);
+  }
+
+ private:
+  const PairFilter& _filter;
 };
 
 /// Collects the triggers a shape passes through on its way through a step.
@@ -243,6 +261,7 @@ struct PhysicsWorld::Impl {
   bool dirty = true;        // some record needs work before the next step
   bool assignDirty = true;  // colliders may belong to other bodies now
   bool orderDirty = true;
+  bool refilterPairs = false;  // a body joined a collision group: kept pairs are filtered again
   std::uint32_t nextSerial = 1;
 
   ContactTracker tracker;
@@ -624,6 +643,11 @@ void PhysicsWorld::Impl::Flush() {
   for (auto& j : joints) {
     if (j->dirty) BuildJoint(*j);
   }
+  if (refilterPairs) {
+    DropRefusedPairs drop(filter);
+    sim->broadphase.getOverlappingPairCache()->processAllOverlappingPairs(&drop, &sim->dispatcher);
+    refilterPairs = false;
+  }
   // Pushes given while a body was still kinematic (switched this frame) or not yet in the
   // world, applied now that it is dynamic; a body still waiting keeps them.
   for (auto& b : bodies) {
@@ -839,6 +863,10 @@ void PhysicsWorld::Impl::ApplySettings(BodyRecord& b) {
   rb.setDamping(1.0f - std::exp(-c._drag), 1.0f - std::exp(-c._angularDrag));
   const bool sweep = c._continuous && kind == BodyKind::Dynamic && b.sweepRadius > 0.0f;
   b.maxAngularSpeed = c._maxAngularSpeed * math::kDegToRad;
+  // Pairs the new group forbids are dropped before the step; pairs it allows again are
+  // found by the broadphase in the next step.
+  if (c._collisionGroup != b.group && c._collisionGroup != 0) refilterPairs = true;
+  b.group = c._collisionGroup;
   rb.setCcdMotionThreshold(sweep ? b.sweepRadius : 0.0f);
   rb.setCcdSweptSphereRadius(sweep ? 0.9f * b.sweepRadius : 0.0f);
   b.settingsDirty = false;
