@@ -1382,22 +1382,26 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Vec3& origin, const Vec3& 
 std::vector<DebugShape> PhysicsWorld::DebugShapes() {
   std::vector<DebugShape> shapes;
   shapes.reserve(_impl->known.size());
-  for (Collider* c : _impl->known) {
-    const Transform& t = c->GetTransform();
-    const ColliderShape scaled = detail::ScaledShape(c->Shape(), t.LossyScale());
-    DebugShape s;
-    s.kind = scaled.kind;
-    s.position = t.TransformPoint(c->Center());
-    s.rotation = t.Rotation();
-    s.size = scaled.kind == ShapeKind::Box ? scaled.size : Vec3(0.0f);
-    s.radius = scaled.kind == ShapeKind::Sphere || scaled.kind == ShapeKind::Capsule ? scaled.radius : 0.0f;
-    s.height = scaled.kind == ShapeKind::Capsule ? scaled.height : 0.0f;
-    s.axis = scaled.axis;
-    s.isTrigger = c->IsTrigger();
-    s.enabled = c->IsInWorld();
-    s.collider = Handle<Collider>(c);
-    shapes.push_back(s);
-  }
+  for (Collider* c : _impl->known) shapes.push_back(DebugShapeOf(*c));
   return shapes;
 }
+
+DebugShape PhysicsWorld::DebugShapeOf(Collider& c) {
+  const Transform& t = c.GetTransform();
+  const ColliderShape scaled = detail::ScaledShape(c.Shape(), t.LossyScale());
+  DebugShape s;
+  s.kind = scaled.kind;
+  s.position = t.TransformPoint(c.Center());
+  s.rotation = t.Rotation();
+  s.size = scaled.kind == ShapeKind::Box ? scaled.size : Vec3(0.0f);
+  s.radius = scaled.kind == ShapeKind::Sphere || scaled.kind == ShapeKind::Capsule ? scaled.radius : 0.0f;
+  s.height = scaled.kind == ShapeKind::Capsule ? scaled.height : 0.0f;
+  s.axis = scaled.axis;
+  s.isTrigger = c.IsTrigger();
+  s.enabled = c.IsInWorld();
+  s.collider = Handle<Collider>(&c);
+  return s;
+}
+
+const std::vector<Collider*>& PhysicsWorld::KnownColliders() const { return _impl->known; }
 }  // namespace salto
