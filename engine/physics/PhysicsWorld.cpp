@@ -130,6 +130,56 @@ class DropRefusedPairs final : public btOverlapCallback {
   const PairFilter& _filter;
 };
 
+/// How far inside a box trigger's faces (metres) the bounds of a shape must stay for the
+/// shape to count as inside without the narrow phase.
+constexpr btScalar kDeepInsideSlack = 0.01f;
+
+/// The narrow phase of one pair, with a short cut for a trigger pair whose solid side lies
+/// deep inside a box trigger: only the overlap of a trigger pair counts (its manifold is
+/// cleared after every step), and a convex shape whose bounds are inside the box overlaps
+/// it for sure, so one point inside stands for what the full test (for a shape inside a
+/// volume, the costly penetration search) would find. Every other pair, and the first
+/// step of a pair (which makes its manifold), take Bullet's own path.
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  const int t0 = o0->getUserIndex();
+  const int t1 = o1->getUserIndex();
+  const bool trigger0 = t0 >= 0 && (t0 & detail::kTagTrigger) != 0;
+  const bool trigger1 = t1 >= 0 && (t1 & detail::kTagTrigger) != 0;
+  if (trigger0 != trigger1 && pair.m_algorithm != nullptr && dispatcher.needsCollision(o0, o1)) {
+    btCollisionObject* trigger = trigger0 ? o0 : o1;
+    btCollisionObject* solid = trigger0 ? o1 : o0;
+    btManifoldArray manifolds;
+    pair.m_algorithm->getAllContactManifolds(manifolds);
+    if (trigger->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+        solid->getCollisionShape()->isConvex() && manifolds.size() == 1) {
+      const btVector3 half =
+          static_cast<const btBoxShape*>(trigger->getCollisionShape())->getHalfExtentsWithMargin() -
+          btVector3(kDeepInsideSlack, kDeepInsideSlack, kDeepInsideSlack);
+      const btBroadphaseProxy& bounds = *solid->getBroadphaseHandle();
+      const btTransform toBox = trigger->getWorldTransform().inverse();
+      bool inside = half.x() > 0 && half.y() > 0 && half.z() > 0;
+      for (int corner = 0; corner < 8 && inside; ++corner) {
+        const btVector3 point((corner & 1) != 0 ? bounds.m_aabbMax.x() : bounds.m_aabbMin.x(),
+                              (corner & 2) != 0 ? bounds.m_aabbMax.y() : bounds.m_aabbMin.y(),
+                              (corner & 4) != 0 ? bounds.m_aabbMax.z() : bounds.m_aabbMin.z());
+        const btVector3 local = toBox * point;
+        inside = std::abs(local.x()) <= half.x() && std::abs(local.y()) <= half.y() && std::abs(local.z()) <= half.z();
+      }
+      if (inside) {
+        const btCollisionObjectWrapper w0(nullptr, o0->getCollisionShape(), o0, o0->getWorldTransform(), -1, -1);
+        const btCollisionObjectWrapper w1(nullptr, o1->getCollisionShape(), o1, o1->getWorldTransform(), -1, -1);
+        btManifoldResult result(&w0, &w1);
+        result.setPersistentManifold(manifolds[0]);
+        result.addContactPoint(btVector3(0, 1, 0), o1->getWorldTransform().getOrigin(), -kDeepInsideSlack);
+        return;
+      }
+    }
+  }
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 /// Collects the triggers a shape passes through on its way through a step.
 class TriggerSweep final : public btCollisionWorld::ConvexResultCallback {
  public:
@@ -234,6 +284,7 @@ struct Simulation {
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(filter);
     // New pairs are found once per step for all moved bounds, not on each move.
     broadphase.m_deferedcollide = true;
+    dispatcher.setNearCallback(&NearCallback);
     world.setGravity(ToBt(gravity));
     // Static colliders update their bounds when they move, not every step.
     world.setForceUpdateAllAabbs(false);
