@@ -268,11 +268,11 @@ bool Inside(const Volume& v, const Vec3& point) {
 
 }  // namespace
 
-std::optional<float> Autopilot::ArrivalSeconds(std::optional<TuckWindow>* tuck) const {
-  auto* player = Engine::Get().FindComponent<game::PlayerHandler>();
+std::optional<float> Autopilot::ArrivalSeconds(game::PlayerHandler& playerHandler, std::optional<TuckWindow>* tuck) const {
+  game::PlayerHandler* player = &playerHandler;
   PhysicsWorld* world = PhysicsWorld::Find();
-  RigidBody* body = player != nullptr ? player->GetRigidbody() : nullptr;
-  if (player == nullptr || world == nullptr || body == nullptr) return std::nullopt;
+  RigidBody* body = player->GetRigidbody();
+  if (world == nullptr || body == nullptr) return std::nullopt;
   const Vec3 position = player->GetTransform().Position();
   const float g = std::abs(world->Gravity().y);
   auto* arc = dynamic_cast<game::JumpPhysics*>(player->GetJumpBehavior());
@@ -375,7 +375,7 @@ void Autopilot::Play(InputSample& sample) {
   }
   if (state != game::StatePlayer::Jump) return;
   std::optional<TuckWindow> tuck;
-  const std::optional<float> arrival = ArrivalSeconds(&tuck);
+  const std::optional<float> arrival = ArrivalSeconds(*player, &tuck);
   if (!arrival) return;
   const game::PlayerSettings* settings = Settings();
   if (settings == nullptr) return;
