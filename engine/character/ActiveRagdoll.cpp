@@ -384,10 +384,15 @@ void ActiveRagdoll::OnPhysicsStep() {
   // clock by what was left in the accumulator when the snapshot was taken.
   PredictTargets(static_cast<float>(_stepsSinceSnapshot) * dt - _snapshotLead);
   // Limbs held on their pose (kinematic, or pinned hard enough to carry) keep their
-  // joints without the extra solver passes a ragdoll thrown free needs.
+  // joints without the extra solver passes a ragdoll thrown free needs, and pass through
+  // each other: the pins keep them apart as the animation does. Thrown free, they collide.
+  const bool held = _mode == RagdollMode::Kinematic || _pinWeight >= kHeldPinWeight;
   if (PhysicsWorld* world = PhysicsWorld::Find()) {
-    const bool held = _mode == RagdollMode::Kinematic || _pinWeight >= kHeldPinWeight;
     world->RequestSolverIterations(held ? kHeldSolverIterations : PhysicsWorld::kSolverIterations);
+  }
+  const std::uint32_t group = held ? GetSceneObject().Id().index + 1 : 0;
+  for (const RagdollMuscle& muscle : _muscles) {
+    if (RigidBody* body = muscle.body.Get()) body->SetCollisionGroup(group);
   }
   if (_place) {
     PlaceOnTargets(dt);
@@ -515,6 +520,21 @@ void ActiveRagdoll::WriteDrawnPose() {
   Engine* engine = Engine::Current();
   DrawnPoses* drawn = engine != nullptr ? &engine->GetDrawnPoses() : nullptr;
   const Transform* target = IsAlive(_targetRoot) ? &_targetRoot->GetTransform() : nullptr;
+  // The animated pose hangs on the target root: one drawn correction, looked up once per
+  // frame (drawn = offset + turn · animated).
+  Vec3 targetOffset(0.0f);
+  Quat targetTurn = math::Identity();
+  // The lead drawn on the target (her spin at this frame's input) turns the limbs too,
+  // about the target's drawn position.
+  Quat lead = math::Identity();
+  Vec3 leadPivot(0.0f);
+  bool led = false;
+  if (drawn != nullptr && target != nullptr) {
+    drawn->ToDrawn(*target, targetOffset, targetTurn);
+    lead = drawn->Lead(*target);
+    led = lead != math::Identity();
+    if (led) leadPivot = drawn->Position(*target);
+  }
   for (std::size_t j = 0; j < joints; ++j) {
     Transform* transform = skeleton.TryJoint(j);
     if (transform == nullptr) continue;
@@ -527,13 +547,18 @@ void ActiveRagdoll::WriteDrawnPose() {
       if (drawn != nullptr && target != nullptr) {
         // Drawn between steps: the same blend of the animated pose on the drawn target
         // and the drawn limb, the limb turned with any lead drawn on the target.
-        RigidPose drawnAnimated = animated;
-        drawn->ToDrawn(*target, drawnAnimated.position, drawnAnimated.rotation);
+        const Vec3 drawnAnimatedPosition = targetOffset + targetTurn * animated.position;
+        const Quat drawnAnimatedRotation = glm::normalize(targetTurn * animated.rotation);
         const Transform& limb = body->GetTransform();
-        RigidPose drawnLimb{drawn->Position(limb), drawn->Rotation(limb)};
-        drawn->ApplyLead(*target, drawnLimb.position, drawnLimb.rotation);
-        drawn->SetDrawn(*transform, math::Lerp(drawnAnimated.position, drawnLimb.position, mapping),
-                        math::Slerp(drawnAnimated.rotation, drawnLimb.rotation, mapping));
+        Vec3 limbPosition = limb.Position();
+        Quat limbRotation = limb.Rotation();
+        drawn->ToDrawn(limb, limbPosition, limbRotation);
+        if (led) {
+          limbPosition = leadPivot + lead * (limbPosition - leadPivot);
+          limbRotation = glm::normalize(lead * limbRotation);
+        }
+        drawn->SetDrawn(*transform, math::Lerp(drawnAnimatedPosition, limbPosition, mapping),
+                        math::Slerp(drawnAnimatedRotation, limbRotation, mapping));
       }
     } else {
       // Joints without a limb of their own (hands, feet, the head on the neck) keep their

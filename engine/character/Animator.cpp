@@ -1,5 +1,6 @@
 #include "engine/character/Animator.h"
 
+#include <algorithm>
 #include <set>
 
 #include "engine/character/Skeleton.h"
@@ -43,6 +44,8 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
 void Animator::Bind() {
   _bound = true;
   _bindings.clear();
+  _stillStates.clear();
+  _stillOutput = -1;
   _written.clear();
   _output.clear();
   Skeleton* skeleton = GetSceneObject().GetComponentInParent<Skeleton>();
@@ -68,6 +71,10 @@ void Animator::Bind() {
   for (const AnimatorStateDefinition& state : _controller->States()) {
     std::vector<CurveBinding>& bindings = _bindings.emplace_back();
     const auto& curves = state.clip->Curves();
+    const bool still = std::all_of(curves.begin(), curves.end(), [](const JointCurves& c) {
+      return c.rotation.times.size() <= 1 && c.position.times.size() <= 1 && c.scale.times.size() <= 1;
+    });
+    _stillStates.push_back(still);
     for (std::size_t c = 0; c < curves.size(); ++c) {
       const int joint = skeleton->FindJoint(curves[c].joint);
       if (joint < 0) {
@@ -94,7 +101,12 @@ void Animator::OnUpdate() {
   const AnimatorStateMachine::Step step = _machine->Advance(dt);
   if (_written.empty() || !IsAlive(_skeleton)) return;
   if (step.interrupted) _held = _output;
-  ComposePose(*_machine, _held, _to, _from, _output);
+  // A state whose clip holds one pose (a key per channel at most) composes the same pose
+  // every frame: once composed outside a fade, it is kept until the state changes.
+  const int state = _machine->CurrentState();
+  const bool still = !_machine->InTransition() && _stillStates[static_cast<std::size_t>(state)];
+  if (!still || _stillOutput != state) ComposePose(*_machine, _held, _to, _from, _output);
+  _stillOutput = still ? state : -1;
   WritePose(_output);
 }
 

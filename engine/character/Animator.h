@@ -115,6 +115,8 @@ class Animator final : public Component {
     int joint = 0;
   };
   std::vector<std::vector<CurveBinding>> _bindings;
+  std::vector<bool> _stillStates;      ///< per state: its clip holds one pose
+  int _stillOutput = -1;               ///< the still state whose pose _output holds, or -1
   std::vector<std::uint8_t> _written;  ///< per joint: which channels some clip animates
   std::vector<JointPose> _bind;        ///< the skeleton's bind pose
   std::vector<JointPose> _from;

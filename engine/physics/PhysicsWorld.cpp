@@ -108,9 +108,77 @@ class PairFilter final : public btOverlapFilterCallback {
     if (!trigger0 && !trigger1 && k0 != BodyKind::Dynamic && k1 != BodyKind::Dynamic) return false;
     // A trigger that follows a body never meets that body's own shape.
     if (o0->getUserIndex2() > 0 && o0->getUserIndex2() == o1->getUserIndex2()) return false;
+    // Bodies of one collision group pass through each other.
+    if ((t0 & t1 & detail::kTagBody) != 0) {
+      const std::uint32_t g0 = static_cast<const BodyRecord*>(o0->getUserPointer())->group;
+      if (g0 != 0 && g0 == static_cast<const BodyRecord*>(o1->getUserPointer())->group) return false;
+    }
     return true;
   }
 };
+
+/// Drops the kept pairs the filter refuses now (after a body joined a collision group),
+/// with their contact points.
+class DropRefusedPairs final : public btOverlapCallback {
+ public:
+  explicit DropRefusedPairs(const PairFilter& filter) : _filter(filter) {}
+  bool processOverlap(btBroadphasePair& pair) override {
+    return !_filter.needBroadphaseCollision(pair.m_pProxy0, pair.m_pProxy1);
+  }
+
+ private:
+  const PairFilter& _filter;
+};
+
+/// How far inside a box trigger's faces (metres) the bounds of a shape must stay for the
+/// shape to count as inside without the narrow phase.
+constexpr btScalar kDeepInsideSlack = 0.01f;
+
+/// The narrow phase of one pair, with a short cut for a trigger pair whose solid side lies
+/// deep inside a box trigger: only the overlap of a trigger pair counts (its manifold is
+/// cleared after every step), and a convex shape whose bounds are inside the box overlaps
+/// it for sure, so one point inside stands for what the full test (for a shape inside a
+/// volume, the costly penetration search) would find. Every other pair, and the first
+/// step of a pair (which makes its manifold), take Bullet's own path.
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  const int t0 = o0->getUserIndex();
+  const int t1 = o1->getUserIndex();
+  const bool trigger0 = t0 >= 0 && (t0 & detail::kTagTrigger) != 0;
+  const bool trigger1 = t1 >= 0 && (t1 & detail::kTagTrigger) != 0;
+  if (trigger0 != trigger1 && pair.m_algorithm != nullptr && dispatcher.needsCollision(o0, o1)) {
+    btCollisionObject* trigger = trigger0 ? o0 : o1;
+    btCollisionObject* solid = trigger0 ? o1 : o0;
+    btManifoldArray manifolds;
+    pair.m_algorithm->getAllContactManifolds(manifolds);
+    if (trigger->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+        solid->getCollisionShape()->isConvex() && manifolds.size() == 1) {
+      const btVector3 half =
+          static_cast<const btBoxShape*>(trigger->getCollisionShape())->getHalfExtentsWithMargin() -
+          btVector3(kDeepInsideSlack, kDeepInsideSlack, kDeepInsideSlack);
+      const btBroadphaseProxy& bounds = *solid->getBroadphaseHandle();
+      const btTransform toBox = trigger->getWorldTransform().inverse();
+      bool inside = half.x() > 0 && half.y() > 0 && half.z() > 0;
+      for (int corner = 0; corner < 8 && inside; ++corner) {
+        const btVector3 point((corner & 1) != 0 ? bounds.m_aabbMax.x() : bounds.m_aabbMin.x(),
+                              (corner & 2) != 0 ? bounds.m_aabbMax.y() : bounds.m_aabbMin.y(),
+                              (corner & 4) != 0 ? bounds.m_aabbMax.z() : bounds.m_aabbMin.z());
+        const btVector3 local = toBox * point;
+        inside = std::abs(local.x()) <= half.x() && std::abs(local.y()) <= half.y() && std::abs(local.z()) <= half.z();
+      }
+      if (inside) {
+        const btCollisionObjectWrapper w0(nullptr, o0->getCollisionShape(), o0, o0->getWorldTransform(), -1, -1);
+        const btCollisionObjectWrapper w1(nullptr, o1->getCollisionShape(), o1, o1->getWorldTransform(), -1, -1);
+        btManifoldResult result(&w0, &w1);
+        result.setPersistentManifold(manifolds[0]);
+        result.addContactPoint(btVector3(0, 1, 0), o1->getWorldTransform().getOrigin(), -kDeepInsideSlack);
+        return;
+      }
+    }
+  }
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
 
 /// Collects the triggers a shape passes through on its way through a step.
 class TriggerSweep final : public btCollisionWorld::ConvexResultCallback {
@@ -216,6 +284,7 @@ struct Simulation {
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(filter);
     // New pairs are found once per step for all moved bounds, not on each move.
     broadphase.m_deferedcollide = true;
+    dispatcher.setNearCallback(&NearCallback);
     world.setGravity(ToBt(gravity));
     // Static colliders update their bounds when they move, not every step.
     world.setForceUpdateAllAabbs(false);
@@ -243,6 +312,7 @@ struct PhysicsWorld::Impl {
   bool dirty = true;        // some record needs work before the next step
   bool assignDirty = true;  // colliders may belong to other bodies now
   bool orderDirty = true;
+  bool refilterPairs = false;  // a body joined a collision group: kept pairs are filtered again
   std::uint32_t nextSerial = 1;
 
   ContactTracker tracker;
@@ -624,6 +694,11 @@ void PhysicsWorld::Impl::Flush() {
   for (auto& j : joints) {
     if (j->dirty) BuildJoint(*j);
   }
+  if (refilterPairs) {
+    DropRefusedPairs drop(filter);
+    sim->broadphase.getOverlappingPairCache()->processAllOverlappingPairs(&drop, &sim->dispatcher);
+    refilterPairs = false;
+  }
   // Pushes given while a body was still kinematic (switched this frame) or not yet in the
   // world, applied now that it is dynamic; a body still waiting keeps them.
   for (auto& b : bodies) {
@@ -839,6 +914,10 @@ void PhysicsWorld::Impl::ApplySettings(BodyRecord& b) {
   rb.setDamping(1.0f - std::exp(-c._drag), 1.0f - std::exp(-c._angularDrag));
   const bool sweep = c._continuous && kind == BodyKind::Dynamic && b.sweepRadius > 0.0f;
   b.maxAngularSpeed = c._maxAngularSpeed * math::kDegToRad;
+  // Pairs the new group forbids are dropped before the step; pairs it allows again are
+  // found by the broadphase in the next step.
+  if (c._collisionGroup != b.group && c._collisionGroup != 0) refilterPairs = true;
+  b.group = c._collisionGroup;
   rb.setCcdMotionThreshold(sweep ? b.sweepRadius : 0.0f);
   rb.setCcdSweptSphereRadius(sweep ? 0.9f * b.sweepRadius : 0.0f);
   b.settingsDirty = false;
@@ -1354,22 +1433,26 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Vec3& origin, const Vec3& 
 std::vector<DebugShape> PhysicsWorld::DebugShapes() {
   std::vector<DebugShape> shapes;
   shapes.reserve(_impl->known.size());
-  for (Collider* c : _impl->known) {
-    const Transform& t = c->GetTransform();
-    const ColliderShape scaled = detail::ScaledShape(c->Shape(), t.LossyScale());
-    DebugShape s;
-    s.kind = scaled.kind;
-    s.position = t.TransformPoint(c->Center());
-    s.rotation = t.Rotation();
-    s.size = scaled.kind == ShapeKind::Box ? scaled.size : Vec3(0.0f);
-    s.radius = scaled.kind == ShapeKind::Sphere || scaled.kind == ShapeKind::Capsule ? scaled.radius : 0.0f;
-    s.height = scaled.kind == ShapeKind::Capsule ? scaled.height : 0.0f;
-    s.axis = scaled.axis;
-    s.isTrigger = c->IsTrigger();
-    s.enabled = c->IsInWorld();
-    s.collider = Handle<Collider>(c);
-    shapes.push_back(s);
-  }
+  for (Collider* c : _impl->known) shapes.push_back(DebugShapeOf(*c));
   return shapes;
 }
+
+DebugShape PhysicsWorld::DebugShapeOf(Collider& c) {
+  const Transform& t = c.GetTransform();
+  const ColliderShape scaled = detail::ScaledShape(c.Shape(), t.LossyScale());
+  DebugShape s;
+  s.kind = scaled.kind;
+  s.position = t.TransformPoint(c.Center());
+  s.rotation = t.Rotation();
+  s.size = scaled.kind == ShapeKind::Box ? scaled.size : Vec3(0.0f);
+  s.radius = scaled.kind == ShapeKind::Sphere || scaled.kind == ShapeKind::Capsule ? scaled.radius : 0.0f;
+  s.height = scaled.kind == ShapeKind::Capsule ? scaled.height : 0.0f;
+  s.axis = scaled.axis;
+  s.isTrigger = c.IsTrigger();
+  s.enabled = c.IsInWorld();
+  s.collider = Handle<Collider>(&c);
+  return s;
+}
+
+const std::vector<Collider*>& PhysicsWorld::KnownColliders() const { return _impl->known; }
 }  // namespace salto

@@ -102,6 +102,10 @@ class PhysicsWorld final : public Subsystem {
 
   /// Every collider the world knows (enabled or not) with its shape in world space.
   std::vector<DebugShape> DebugShapes();
+  /// One collider's entry of DebugShapes().
+  static DebugShape DebugShapeOf(Collider& collider);
+  /// Every collider the world knows, enabled or not, in the order DebugShapes() lists them.
+  const std::vector<Collider*>& KnownColliders() const;
   /// The solid contact points found in the last step.
   const std::vector<DebugContact>& DebugContacts() const { return _debugContacts; }
 

@@ -147,6 +147,12 @@ void RigidBody::SetMaxAngularSpeed(float degreesPerSecond) {
   if (_world != nullptr) _world->BodySettingsChanged(*this);
 }
 
+void RigidBody::SetCollisionGroup(std::uint32_t group) {
+  if (group == _collisionGroup) return;
+  _collisionGroup = group;
+  if (_world != nullptr) _world->BodySettingsChanged(*this);
+}
+
 void RigidBody::SetContinuous(bool continuous) {
   _continuous = continuous;
   if (_world != nullptr) _world->BodySettingsChanged(*this);

@@ -56,6 +56,11 @@ class RigidBody final : public Component {
   /// default) for none.
   float MaxAngularSpeed() const { return _maxAngularSpeed; }
   void SetMaxAngularSpeed(float degreesPerSecond);
+  /// Bodies that share a non-zero group never collide with one another (a ragdoll's limbs
+  /// while they are held on their pose); they still meet every other collider, and
+  /// triggers as before. 0 (the default): no group. Set from code only.
+  std::uint32_t CollisionGroup() const { return _collisionGroup; }
+  void SetCollisionGroup(std::uint32_t group);
 
   // Motion.
   /// Linear velocity of the object's centre of mass, m/s.
@@ -108,6 +113,7 @@ class RigidBody final : public Component {
   BodyConstraints _constraints = BodyConstraints::None;
   bool _continuous = true;
   float _maxAngularSpeed = 0.0f;
+  std::uint32_t _collisionGroup = 0;
 
   // Motion while the body is not in the world (and the stored velocity of a kinematic one).
   Vec3 _velocity{0.0f};

@@ -1,5 +1,6 @@
 // Solid contacts: collision begins with their velocity and points, compound bodies made
-// of child colliders, and the layer table keeping the player and her ragdoll apart.
+// of child colliders, the layer table keeping the player and her ragdoll apart, and
+// collision groups.
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,40 @@ TEST_F(PhysicsFixture, ThePlayersCapsulePassesThroughHerRagdollButBothMeetTheFlo
   EXPECT_EQ(Get<ContactRecorder>("/Limb").Count(Kind::Begin, "Player"), 0);
   EXPECT_EQ(Get<ContactRecorder>("/Limb").Count(Kind::Begin, "Floor"), 1);
   EXPECT_EQ(Get<ContactRecorder>("/Player").Count(Kind::Begin, "Floor"), 1);
+}
+
+TEST_F(PhysicsFixture, BodiesOfOneCollisionGroupPassThroughEachOtherFromTheNextStepButMeetTheRest) {
+  LoadScene(R"({"objects": [
+    {"name": "Floor", "position": [0, -0.5, 0],
+     "components": [{"BoxCollider": {"size": [10, 1, 10]}}]},
+    {"name": "Crate", "position": [0, 0.5, 0],
+     "components": [{"RigidBody": {"mass": 10}}, {"BoxCollider": {"size": [1, 1, 1]}},
+                    {"ContactRecorder": {"label": "crate"}}]},
+    {"name": "Ball", "position": [0, 1.3, 0],
+     "components": [{"RigidBody": {}}, {"SphereCollider": {"radius": 0.25}},
+                    {"ContactRecorder": {"label": "ball"}}]},
+    {"name": "Gate", "position": [0, 0.5, 0],
+     "components": [{"BoxCollider": {"size": [2, 0.2, 2], "isTrigger": true}}]}
+  ]})");
+  RunFor(1.0);
+  // Not grouped: the ball rests on the crate.
+  EXPECT_NEAR(Object("/Ball").GetTransform().Position().y, 1.25f, 0.03f);
+  EXPECT_EQ(Get<ContactRecorder>("/Ball").Count(Kind::Begin, "Crate"), 1);
+  // One group: the kept pair goes at once, and the ball drops through the crate onto the
+  // floor, still passing the trigger on its way.
+  Get<RigidBody>("/Crate").SetCollisionGroup(7);
+  Get<RigidBody>("/Ball").SetCollisionGroup(7);
+  const int gateEnters = Get<ContactRecorder>("/Ball").Count(Kind::Enter, "Gate");
+  RunFor(1.5);
+  EXPECT_NEAR(Object("/Ball").GetTransform().Position().y, 0.25f, 0.03f);
+  EXPECT_NEAR(Object("/Crate").GetTransform().Position().y, 0.5f, 0.03f);
+  EXPECT_EQ(Get<ContactRecorder>("/Ball").Count(Kind::Begin, "Crate"), 1) << "no new contact with the crate";
+  EXPECT_EQ(Get<ContactRecorder>("/Ball").Count(Kind::Begin, "Floor"), 1);
+  EXPECT_EQ(Get<ContactRecorder>("/Ball").Count(Kind::Enter, "Gate"), gateEnters + 1);
+  // Different groups collide again: the crate lifts off the ball's spot.
+  Get<RigidBody>("/Ball").SetCollisionGroup(8);
+  RunFor(0.5);
+  EXPECT_EQ(Get<ContactRecorder>("/Ball").Count(Kind::Begin, "Crate"), 2);
 }
 
 TEST_F(PhysicsFixture, AKinematicMoverPushesADynamicBodyButRaisesNoContactWithStatics) {

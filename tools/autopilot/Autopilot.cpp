@@ -190,20 +190,50 @@ VolumeKind KindOf(const Collider& collider) {
   return VolumeKind::Other;
 }
 
+/// A trigger volume with what the sweep's point tests need worked out once per frame
+/// (the same values Inside() would work out per point).
+struct Volume {
+  DebugShape shape;
+  float margin = 0.0f;
+  float bound2 = 0.0f;  ///< squared radius of the bounding sphere, with the margin, and a little slack
+  Quat inverse = math::Identity();
+  Vec3 half{0.0f};  ///< box: half edges with the margin
+  Vec3 axis{0.0f};  ///< capsule: its axis
+  float capsuleHalf = 0.0f;
+  bool known = true;  ///< false for shapes the test does not cover (never inside)
+};
+
+Volume MakeVolume(DebugShape shape, float margin) {
+  Volume v;
+  v.margin = margin;
+  float bound = 0.0f;
+  switch (shape.kind) {
+    case ShapeKind::Box: bound = glm::length(shape.size * 0.5f + Vec3(margin)); break;
+    case ShapeKind::Sphere: bound = shape.radius + margin; break;
+    case ShapeKind::Capsule: bound = std::max(0.0f, shape.height * 0.5f - shape.radius) + shape.radius + margin; break;
+    default: v.known = false; break;
+  }
+  v.bound2 = bound * bound * 1.0001f;
+  v.inverse = glm::inverse(shape.rotation);
+  v.half = shape.size * 0.5f + Vec3(margin);
+  v.axis[shape.axis] = 1.0f;
+  v.capsuleHalf = std::max(0.0f, shape.height * 0.5f - shape.radius);
+  v.shape = std::move(shape);
+  return v;
+}
+
 /// The enabled trigger volumes of one kind: ramps, bars, pipes, slides and finish zones,
 /// whose entry depends on her posture (rings are passed on the way and do not care); or
-/// the rings with frames.
-std::vector<DebugShape> Volumes(PhysicsWorld& world, VolumeKind wanted, VolumeKinds& kinds) {
-  std::vector<DebugShape> volumes;
-  for (DebugShape& shape : world.DebugShapes()) {
-    if (!shape.isTrigger || !shape.enabled) continue;
-    const Collider* collider = shape.collider.Get();
-    if (collider == nullptr) continue;
+/// the rings with frames. Only those colliders' shapes are worked out.
+std::vector<Volume> Volumes(PhysicsWorld& world, VolumeKind wanted, float margin, VolumeKinds& kinds) {
+  std::vector<Volume> volumes;
+  for (Collider* collider : world.KnownColliders()) {
+    if (!collider->IsTrigger() || !collider->IsInWorld()) continue;
     const ObjectId id = collider->Id();
     const std::uint64_t key = (static_cast<std::uint64_t>(id.generation) << 32) | id.index;
     auto [at, added] = kinds.try_emplace(key, VolumeKind::Other);
     if (added) at->second = KindOf(*collider);
-    if (at->second == wanted) volumes.push_back(std::move(shape));
+    if (at->second == wanted) volumes.push_back(MakeVolume(PhysicsWorld::DebugShapeOf(*collider), margin));
   }
   return volumes;
 }
@@ -213,33 +243,23 @@ std::vector<DebugShape> Volumes(PhysicsWorld& world, VolumeKind wanted, VolumeKi
 /// over reaches the frame that far from the ring's plane.
 constexpr float kRingMargin = 1.2f;
 
-/// True when `point` lies within `margin` of the volume.
-bool Inside(const DebugShape& shape, const Vec3& point, float margin) {
+/// True when `point` lies within the volume's margin of it.
+bool Inside(const Volume& v, const Vec3& point) {
   // Far outside the shape's bounding sphere: no need to turn the point into its frame
   // (the sweep asks this some thousands of times a frame).
-  float bound = 0.0f;
-  switch (shape.kind) {
-    case ShapeKind::Box: bound = glm::length(shape.size * 0.5f + Vec3(margin)); break;
-    case ShapeKind::Sphere: bound = shape.radius + margin; break;
-    case ShapeKind::Capsule: bound = std::max(0.0f, shape.height * 0.5f - shape.radius) + shape.radius + margin; break;
-    default: return false;
-  }
+  if (!v.known) return false;
+  const DebugShape& shape = v.shape;
   const Vec3 offset = point - shape.position;
-  if (glm::dot(offset, offset) > bound * bound * 1.0001f) return false;
-  const Vec3 local = glm::inverse(shape.rotation) * offset;
+  if (glm::dot(offset, offset) > v.bound2) return false;
+  const Vec3 local = v.inverse * offset;
   switch (shape.kind) {
-    case ShapeKind::Box: {
-      const Vec3 half = shape.size * 0.5f + Vec3(margin);
-      return std::abs(local.x) <= half.x && std::abs(local.y) <= half.y && std::abs(local.z) <= half.z;
-    }
+    case ShapeKind::Box:
+      return std::abs(local.x) <= v.half.x && std::abs(local.y) <= v.half.y && std::abs(local.z) <= v.half.z;
     case ShapeKind::Sphere:
-      return glm::length(local) <= shape.radius + margin;
+      return glm::length(local) <= shape.radius + v.margin;
     case ShapeKind::Capsule: {
-      Vec3 axis(0.0f);
-      axis[shape.axis] = 1.0f;
-      const float half = std::max(0.0f, shape.height * 0.5f - shape.radius);
-      const float along = std::clamp(glm::dot(local, axis), -half, half);
-      return glm::length(local - axis * along) <= shape.radius + margin;
+      const float along = std::clamp(glm::dot(local, v.axis), -v.capsuleHalf, v.capsuleHalf);
+      return glm::length(local - v.axis * along) <= shape.radius + v.margin;
     }
     default:
       return false;
@@ -248,11 +268,11 @@ bool Inside(const DebugShape& shape, const Vec3& point, float margin) {
 
 }  // namespace
 
-std::optional<float> Autopilot::ArrivalSeconds(std::optional<TuckWindow>* tuck) const {
-  auto* player = Engine::Get().FindComponent<game::PlayerHandler>();
+std::optional<float> Autopilot::ArrivalSeconds(game::PlayerHandler& playerHandler, std::optional<TuckWindow>* tuck) const {
+  game::PlayerHandler* player = &playerHandler;
   PhysicsWorld* world = PhysicsWorld::Find();
-  RigidBody* body = player != nullptr ? player->GetRigidbody() : nullptr;
-  if (player == nullptr || world == nullptr || body == nullptr) return std::nullopt;
+  RigidBody* body = player->GetRigidbody();
+  if (world == nullptr || body == nullptr) return std::nullopt;
   const Vec3 position = player->GetTransform().Position();
   const float g = std::abs(world->Gravity().y);
   auto* arc = dynamic_cast<game::JumpPhysics*>(player->GetJumpBehavior());
@@ -292,24 +312,24 @@ std::optional<float> Autopilot::ArrivalSeconds(std::optional<TuckWindow>* tuck) 
   // within a body's half-width of a volume she is not already inside.
   const Vec3 centreOffset = player->GetTransform().Up() * 0.7f;
   constexpr float kMargin = 0.6f;
-  std::vector<DebugShape> volumes = Volumes(*world, VolumeKind::Posture, _volumeKinds);
+  std::vector<Volume> volumes = Volumes(*world, VolumeKind::Posture, kMargin, _volumeKinds);
   // Not the element that launched this flight: she may have left its volume already with
   // her body turned so that the capsule's centre is not where an upright one would be.
   const SceneObject* launcher = nullptr;
   if (game::JumpObstacle* obstacle = player->GetJumpObstacle()) launcher = &obstacle->GetSceneObject();
-  std::erase_if(volumes, [&](const DebugShape& v) {
-    const Collider* collider = v.collider.Get();
+  std::erase_if(volumes, [&](const Volume& v) {
+    const Collider* collider = v.shape.collider.Get();
     if (collider != nullptr && &collider->GetSceneObject() == launcher) return true;
-    return Inside(v, position + centreOffset, kMargin);
+    return Inside(v, position + centreOffset);
   });
   // In obstacle mode a ring's frame knocks her down unless she is tucked: note the
   // frames in which she is near a ring's opening.
-  std::vector<DebugShape> rings;
+  std::vector<Volume> rings;
   const game::PlayerSettings* settings = Settings();
-  if (tuck != nullptr && settings != nullptr && settings->PlayGameMode() == 0) rings = Volumes(*world, VolumeKind::Ring, _volumeKinds);
+  if (tuck != nullptr && settings != nullptr && settings->PlayGameMode() == 0) rings = Volumes(*world, VolumeKind::Ring, kRingMargin, _volumeKinds);
   auto noteRing = [&](int frame, const Vec3& centre) {
-    for (const DebugShape& ring : rings) {
-      if (!Inside(ring, centre, kRingMargin)) continue;
+    for (const Volume& ring : rings) {
+      if (!Inside(ring, centre)) continue;
       if (!*tuck) *tuck = TuckWindow{frame - 1, frame - 1};
       (*tuck)->last = frame - 1;
     }
@@ -318,8 +338,8 @@ std::optional<float> Autopilot::ArrivalSeconds(std::optional<TuckWindow>* tuck) 
     const float t = frame * dt;
     const Vec3 centre = pathAt(t) + centreOffset;
     noteRing(frame, centre);
-    for (const DebugShape& v : volumes) {
-      if (Inside(v, centre, kMargin)) return t;
+    for (const Volume& v : volumes) {
+      if (Inside(v, centre)) return t;
     }
   }
   // Nothing ahead on her path: the arc's end, or the track below.
@@ -355,7 +375,7 @@ void Autopilot::Play(InputSample& sample) {
   }
   if (state != game::StatePlayer::Jump) return;
   std::optional<TuckWindow> tuck;
-  const std::optional<float> arrival = ArrivalSeconds(&tuck);
+  const std::optional<float> arrival = ArrivalSeconds(*player, &tuck);
   if (!arrival) return;
   const game::PlayerSettings* settings = Settings();
   if (settings == nullptr) return;

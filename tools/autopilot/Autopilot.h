@@ -20,6 +20,10 @@
 #include "engine/input/Input.h"
 #include "tools/autopilot/SpinPlanner.h"
 
+namespace salto::game {
+class PlayerHandler;
+}
+
 namespace salto::autopilot {
 
 enum class Mode { Play, Idle };
@@ -71,7 +75,7 @@ class Autopilot final : public InputSource {
   void Play(InputSample& sample);
   /// Seconds until she reaches the next element whose entry depends on her posture; in
   /// obstacle mode also the frames in which she must be tucked to pass a ring.
-  std::optional<float> ArrivalSeconds(std::optional<TuckWindow>* tuck = nullptr) const;
+  std::optional<float> ArrivalSeconds(game::PlayerHandler& player, std::optional<TuckWindow>* tuck = nullptr) const;
   void PlanBar(InputSample& sample);
 
   Mode _mode;

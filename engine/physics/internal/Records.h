@@ -69,6 +69,7 @@ struct BodyRecord {
   int layer = 0;
   float sweepRadius = 0.0f;      ///< smallest inner radius of its solids
   float maxAngularSpeed = 0.0f;  ///< radians per second; 0 for no cap
+  std::uint32_t group = 0;       ///< bodies of one non-zero group do not pair (RigidBody::CollisionGroup)
 
   bool inWorld = false;
   bool shapeDirty = true;
