@@ -549,10 +549,10 @@ void ActiveRagdoll::WriteDrawnPose() {
         // and the drawn limb, the limb turned with any lead drawn on the target.
         const Vec3 drawnAnimatedPosition = targetOffset + targetTurn * animated.position;
         const Quat drawnAnimatedRotation = glm::normalize(targetTurn * animated.rotation);
-        const Transform& limb = body->GetTransform();
-        Vec3 limbPosition = limb.Position();
-        Quat limbRotation = limb.Rotation();
-        drawn->ToDrawn(limb, limbPosition, limbRotation);
+        const Transform& limbTransform = body->GetTransform();
+        Vec3 limbPosition = limbTransform.Position();
+        Quat limbRotation = limbTransform.Rotation();
+        drawn->ToDrawn(limbTransform, limbPosition, limbRotation);
         if (led) {
           limbPosition = leadPivot + lead * (limbPosition - leadPivot);
           limbRotation = glm::normalize(lead * limbRotation);

@@ -40,6 +40,7 @@ DeathScene AddDeathScene(LevelBuilder& level, DeathCause cause) {
         {"BoxCollider": {"layer": "Track", "size": [0.3, 1.0, 0.3]}}, {"TorusObstacle": {}}]})");
       scene.obstacleMode = true;
       break;
+    case DeathCause::FellOffTrack:  // the floor and the ceiling have a test of their own
     case DeathCause::None:
       break;
   }
