@@ -20,14 +20,13 @@
 // - feel-player-screen-height-min-pct / -median-pct: how tall she is drawn in flight, as a
 //   share of the screen's height: every frame of the autopilot's flights (state Jump) in
 //   every level, her skinned mesh projected through the main camera, the height of the
-//   box it covers on screen. `feel-player-screen-size-min-pct` is the larger side of that
-//   box (lying flat mid-somersault she is wide rather than tall).
+//   box it covers on screen. `feel-player-screen-size-{min,p10,median}-pct` take the
+//   larger side of that box instead (lying flat mid-somersault she is wide rather than
+//   tall): the smallest, the tenth percentile and the median over those frames.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -287,7 +286,6 @@ void PlayerScreenShare(benchmark::State& state) {
         }
         if (player->GetState() != game::StatePlayer::Jump) continue;
         if (const auto share = ScreenShare(*player)) {
-          if (std::getenv("SHARE_DUMP")) std::fprintf(stderr, "L%d f%d h%.3f s%.3f d%.2f campitch%.1f pitch%.0f\n", level, frame, share->first, share->second, glm::length(Camera::Main()->GetTransform().Position() - player->GetTransform().Position()), glm::degrees(std::asin(Camera::Main()->GetTransform().Forward().y)), glm::degrees(std::asin(std::clamp(player->GetTransform().Forward().y, -1.0f, 1.0f))) );
           heights.push_back(share->first);
           sizes.push_back(share->second);
         }
