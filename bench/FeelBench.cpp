@@ -263,6 +263,7 @@ float Percentile(std::vector<float> values, double share) {
 }
 
 void PlayerScreenShare(benchmark::State& state) {
+  const ScopedProcessState restore;  // the game's data folder and the quiet log
   Log::SetEchoToStderr(false);
   registration::RegisterAllComponents();
   std::vector<float> heights, sizes;
