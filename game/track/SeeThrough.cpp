@@ -1,7 +1,6 @@
 #include "game/track/SeeThrough.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "engine/camera/FollowCamera.h"
