@@ -17,6 +17,12 @@
 //   that shows in frame N + 1 is a latency of 1: the game's rule starts the hold's
 //   faster spin in the frame after the press (the press frame itself keeps the resting
 //   rate), so 1 is the least a press can show in.
+// - feel-player-screen-height-min-pct / -median-pct: how tall she is drawn in flight, as a
+//   share of the screen's height: every frame of the autopilot's flights (state Jump) in
+//   every level, her skinned mesh projected through the main camera, the height of the
+//   box it covers on screen. `feel-player-screen-size-{min,p10,median}-pct` take the
+//   larger side of that box instead (lying flat mid-somersault she is wide rather than
+//   tall): the smallest, the tenth percentile and the median over those frames.
 
 #include <benchmark/benchmark.h>
 
@@ -35,7 +41,10 @@
 #include "engine/input/Input.h"
 #include "engine/io/FileSceneSource.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Screen.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/scene/DrawnPoses.h"
 #include "engine/scene/Engine.h"
 #include "game/player/PlayerHandler.h"
@@ -221,8 +230,83 @@ void InputLatency(benchmark::State& state) {
   }
 }
 
+/// Her drawn mesh's box on screen (height, larger side), as shares of the screen height;
+/// nullopt when no main camera sees her.
+std::optional<std::pair<float, float>> ScreenShare(const game::PlayerHandler& player) {
+  const Camera* camera = Camera::Main();
+  const SkinnedMeshRenderer* skin = player.GetSceneObject().GetComponentInChildren<SkinnedMeshRenderer>();
+  if (camera == nullptr || skin == nullptr || !skin->SharedMesh() || !skin->SharedMesh()->IsSkinned()) return std::nullopt;
+  const Mesh& mesh = *skin->SharedMesh();
+  const std::vector<Mat4> bones = skin->BoneMatrices();
+  Vec2 lo(1e9f), hi(-1e9f);
+  for (std::size_t v = 0; v < mesh.VertexCount(); ++v) {
+    const Vec4 p(mesh.positions[v], 1.0f);
+    Vec4 world(0.0f);
+    for (std::size_t k = 0; k < 4; ++k) {
+      const float weight = mesh.bones[v].weight[k];
+      if (weight > 0.0f) world += bones[std::min<std::size_t>(mesh.bones[v].index[k], bones.size() - 1)] * p * weight;
+    }
+    const Vec3 screen = camera->WorldToScreenPoint(Vec3(world));
+    if (screen.z <= 0.0f) return std::nullopt;
+    lo = glm::min(lo, Vec2(screen));
+    hi = glm::max(hi, Vec2(screen));
+  }
+  const auto height = static_cast<float>(Screen::Height());
+  return std::pair{(hi.y - lo.y) / height, std::max(hi.x - lo.x, hi.y - lo.y) / height};
+}
+
+/// The value below which `share` of the values lie (nearest rank).
+float Percentile(std::vector<float> values, double share) {
+  const auto rank = static_cast<std::ptrdiff_t>(share * static_cast<double>(values.size() - 1));
+  std::nth_element(values.begin(), values.begin() + rank, values.end());
+  return values[static_cast<std::size_t>(rank)];
+}
+
+void PlayerScreenShare(benchmark::State& state) {
+  const ScopedProcessState restore;  // the game's data folder and the quiet log
+  Log::SetEchoToStderr(false);
+  registration::RegisterAllComponents();
+  std::vector<float> heights, sizes;
+  for (auto _ : state) {
+    heights.clear();
+    sizes.clear();
+    int levels = 1;
+    for (int level = 1; level <= levels; ++level) {
+      Game game(level);
+      if (!game.Ok()) {
+        state.SkipWithError("the build's levels cannot be loaded");
+        return;
+      }
+      levels = game.LevelCount();
+      for (int frame = 0; frame < 60 * 60; ++frame) {
+        game.Frame();
+        const game::PlayerHandler* player = game.Player();
+        if (player == nullptr || player->GetState() == game::StatePlayer::Win ||
+            player->GetState() == game::StatePlayer::Dead) {
+          break;
+        }
+        if (player->GetState() != game::StatePlayer::Jump) continue;
+        if (const auto share = ScreenShare(*player)) {
+          heights.push_back(share->first);
+          sizes.push_back(share->second);
+        }
+      }
+    }
+  }
+  if (heights.empty()) {
+    state.SkipWithError("she was never seen in flight");
+    return;
+  }
+  ReportFigure(state, "feel-player-screen-height-min-pct", "%", 100.0 * *std::min_element(heights.begin(), heights.end()));
+  ReportFigure(state, "feel-player-screen-height-median-pct", "%", 100.0 * Percentile(heights, 0.5));
+  ReportFigure(state, "feel-player-screen-size-min-pct", "%", 100.0 * *std::min_element(sizes.begin(), sizes.end()));
+  ReportFigure(state, "feel-player-screen-size-p10-pct", "%", 100.0 * Percentile(sizes, 0.1));
+  ReportFigure(state, "feel-player-screen-size-median-pct", "%", 100.0 * Percentile(sizes, 0.5));
+}
+
 BENCHMARK(FrozenFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(InputLatency)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlayerScreenShare)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace salto::bench

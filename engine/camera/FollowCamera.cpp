@@ -35,6 +35,7 @@ float DampingResidual(float dt, float damping) {
 void FollowBody::Reflect(FieldBuilder<FollowBody>& f) {
   f.Add("followOffset", &FollowBody::followOffset);
   f.Add("damping", &FollowBody::damping);
+  f.Add("maxLag", &FollowBody::maxLag);
 }
 
 void FollowAim::Reflect(FieldBuilder<FollowAim>& f) {
@@ -184,7 +185,9 @@ void FollowCamera::OnLateUpdate() {
   } else {
     const Vec3 goal = DrawnPosition(*follow) + _body.followOffset;
     for (int axis = 0; axis < 3; ++axis) {
-      _basePosition[axis] = goal[axis] + (_basePosition[axis] - goal[axis]) * DampingResidual(dt, _body.damping[axis]);
+      float gap = (_basePosition[axis] - goal[axis]) * DampingResidual(dt, _body.damping[axis]);
+      if (_body.maxLag[axis] > 0.0f) gap = std::clamp(gap, -_body.maxLag[axis], _body.maxLag[axis]);
+      _basePosition[axis] = goal[axis] + gap;
     }
     const Vec3 aimed = AimPoint();
     if (dt > 0.0f) {

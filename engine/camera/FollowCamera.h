@@ -5,7 +5,9 @@
 //   Body   follows the target's position at an offset. Each world axis closes its gap
 //          with its own damping d (seconds): after d seconds 1% of a gap is left, the
 //          same whatever the frame rate (the remaining gap is multiplied by 0.01^(dt/d)
-//          each frame). Damping 0 follows rigidly.
+//          each frame). Damping 0 follows rigidly. With maxLag the gap on an axis never
+//          grows beyond that many metres, whatever the damping: a slow damping then
+//          smooths small moves and the camera still keeps up with fast ones.
 //   Aim    turns the camera (yaw and pitch, no roll) so that the look target sits at the
 //          screen point (screenX, screenY). Inside the dead zone (a rectangle of
 //          deadZoneWidth × deadZoneHeight screen fractions around that point) the camera
@@ -36,6 +38,7 @@ namespace salto {
 struct FollowBody {
   Vec3 followOffset{0.0f, 4.0f, -7.0f};  ///< camera position relative to the target (world axes), metres
   Vec3 damping{1.0f, 1.0f, 1.0f};        ///< per world axis x, y, z: seconds to close 99% of a gap
+  Vec3 maxLag{0.0f};                     ///< per world axis: the largest gap kept, metres; 0 or less: no limit
   static void Reflect(FieldBuilder<FollowBody>& f);
 };
 

@@ -7,6 +7,7 @@
 #include "game/track/JumpObstacle.h"
 #include "game/track/MoveAlongPath.h"
 #include "game/track/PipeObstacle.h"
+#include "game/track/SeeThrough.h"
 #include "game/track/SlideObstacle.h"
 #include "game/track/TorusObstacle.h"
 #include "game/track/WinFX.h"
@@ -23,6 +24,8 @@ void RegisterGameTrackComponents() {
   ComponentRegistry::Register<FinishLineLogic>();
   ComponentRegistry::Register<FinishWaterLogic>();
   ComponentRegistry::Register<WinFX>();
+  ComponentRegistry::Register<SeeThrough>();
+  ComponentRegistry::Register<ViewTarget>();
 }
 
 }  // namespace salto::game

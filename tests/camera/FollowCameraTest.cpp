@@ -76,6 +76,32 @@ TEST_F(FollowCameraTest, EachAxisHasItsOwnDampingAndZeroIsRigid) {
   EXPECT_LT(p.y, p.z) << "more lag on the more damped axis";
 }
 
+TEST_F(FollowCameraTest, MaxLagCapsTheGapOnItsAxisWhateverTheDamping) {
+  FollowCamera* rig = Load(R"("_aim": {"enabled": false},
+      "_body": {"followOffset": [0, 0, 0], "damping": [9, 9, 9], "maxLag": [0, 0.5, 0.25]})");
+  ASSERT_NE(rig, nullptr);
+  StepFrames(1);
+  for (int fps : {30, 144}) {
+    SCOPED_TRACE(fps);
+    SetFrameStep(1.0f / static_cast<float>(fps));
+    // She runs at 10 m/s along z and rises at 5 m/s: the slow damping alone would fall
+    // metres behind.
+    for (int frame = 1; frame <= fps; ++frame) {
+      const float t = static_cast<float>(frame) / static_cast<float>(fps);
+      Player().SetPosition({2.0f, 5.0f * t, 10.0f * t});
+      StepFrames(1);
+      const Vec3 gap = Player().Position() - rig->BasePosition();
+      ASSERT_LE(std::abs(gap.y), 0.5f + 1e-4f) << "frame " << frame;
+      ASSERT_LE(std::abs(gap.z), 0.25f + 1e-4f) << "frame " << frame;
+    }
+    const Vec3 gap = Player().Position() - rig->BasePosition();
+    EXPECT_NEAR(gap.z, 0.25f, 1e-3f) << "at the cap while she keeps going";
+    EXPECT_GT(gap.x, 1.0f) << "no cap on x: the damping alone";
+    Player().SetPosition({0, 0, 0});
+    rig->Snap();
+  }
+}
+
 TEST_F(FollowCameraTest, APausedGameHoldsTheCameraStill) {
   FollowCamera* rig = Load(R"("_noise": {"amplitudeGain": 2})");
   ASSERT_NE(rig, nullptr);
