@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/scene/Transform.h"
+#include "engine/scene/SceneObject.h"
 
 namespace salto::game {
 
