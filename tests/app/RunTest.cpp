@@ -332,16 +332,18 @@ TEST(RunTest, InAWindowALevelThatCannotLoadSendsThePlayerBackToTheStartScreenOfT
   TempDir dir("salto-window-recovery");
   std::string output;
   // What the good level's start screen looks like, from a start of its own.
-  ASSERT_EQ(RunCommand(window + " --data-dir " + (dir.Path() / "a").string() + " --scene 1 --frames 40 --screenshot " +
+  // Frames of 0.05 s: the game's own waits (the win's effects, the screens) take fewer.
+  const std::string step = " --frame-step 0.05";
+  ASSERT_EQ(RunCommand(window + step + " --data-dir " + (dir.Path() / "a").string() + " --scene 1 --frames 10 --screenshot " +
                            (dir.Path() / "start.png").string(),
                        dir.Path() / "start.txt", output),
             0)
       << output;
-  // Boot, the good level won at about frame 250, the broken one asked for at about 375,
-  // the good one's start screen again, where the autopilot taps on after 60 frames or so.
-  // Fixed frame steps make the frame the same in every run.
+  // Boot, the good level won, the broken one asked for at frame 292, the good one's start
+  // screen again from frame 296 until the autopilot taps on, after frame 345. Fixed frame
+  // steps make the frame the same in every run.
   const int status =
-      RunCommand(window + " --data-dir " + (dir.Path() / "b").string() + " --autoplay --levels 2 --frames 400 --screenshot " +
+      RunCommand(window + step + " --data-dir " + (dir.Path() / "b").string() + " --autoplay --levels 2 --frames 310 --screenshot " +
                      (dir.Path() / "back.png").string(),
                  dir.Path() / "back.txt", output);
   EXPECT_EQ(status, 0) << output;
