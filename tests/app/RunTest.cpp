@@ -330,23 +330,20 @@ TEST(RunTest, InAWindowALevelThatCannotLoadSendsThePlayerBackToTheStartScreenOfT
       "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s \"-screen 0 540x960x24\" " + std::string(SALTO_BINARY) +
       " --assets " + build.Path();
   TempDir dir("salto-window-recovery");
-  std::string output;
   // What the good level's start screen looks like, from a start of its own.
   // Frames of 0.05 s: the game's own waits (the win's effects, the screens) take fewer.
   const std::string step = " --frame-step 0.05";
-  ASSERT_EQ(RunCommand(window + step + " --data-dir " + (dir.Path() / "a").string() + " --scene 1 --frames 10 --screenshot " +
-                           (dir.Path() / "start.png").string(),
-                       dir.Path() / "start.txt", output),
-            0)
-      << output;
+  const RunOutput reference = RunShell(window + step + " --data-dir " + (dir.Path() / "a").string() +
+                                      " --scene 1 --frames 10 --screenshot " + (dir.Path() / "start.png").string() + " 2>&1");
+  ASSERT_EQ(reference.status, 0) << reference.output;
   // Boot, the good level won, the broken one asked for at frame 292, the good one's start
   // screen again from frame 296 until the autopilot taps on, after frame 345. Fixed frame
   // steps make the frame the same in every run.
-  const int status =
-      RunCommand(window + step + " --data-dir " + (dir.Path() / "b").string() + " --autoplay --levels 2 --frames 310 --screenshot " +
-                     (dir.Path() / "back.png").string(),
-                 dir.Path() / "back.txt", output);
-  EXPECT_EQ(status, 0) << output;
+  const RunOutput run = RunShell(window + step + " --data-dir " + (dir.Path() / "b").string() +
+                                 " --autoplay --levels 2 --frames 310 --screenshot " + (dir.Path() / "back.png").string() +
+                                 " 2>&1");
+  const std::string& output = run.output;
+  EXPECT_EQ(run.status, 0) << output;
   EXPECT_NE(output.find("won"), std::string::npos) << output;
   std::size_t failures = 0;
   for (std::size_t at = output.find("scene load failed"); at != std::string::npos;
