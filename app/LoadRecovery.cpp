@@ -22,7 +22,8 @@ LoadRecovery::~LoadRecovery() { _engine.onLoadFailed = nullptr; }
 void LoadRecovery::OnLoadFailed(const SceneKey& key, const std::string& error) {
   static_cast<void>(error);  // logged by the engine
   const std::optional<SceneKey>& good = _engine.LastSingleLoad();
-  const bool again = _failing && SameKey(*_failing, key);
+  const double now = _engine.GetTime().unscaledTime;
+  const bool again = _failing && SameKey(*_failing, key) && now - _wentBackAt < kStraightBackSeconds;
   // The boot scene goes straight on to the level the progress is at: back there is the
   // same failure again.
   const bool boot = good && good->kind == SceneKey::Kind::Index && good->index == 0;
@@ -33,6 +34,7 @@ void LoadRecovery::OnLoadFailed(const SceneKey& key, const std::string& error) {
     return;
   }
   _failing = key;
+  _wentBackAt = now;
   LogWarning("{} cannot be loaded: back to {}", key.Describe(), good->Describe());
   _engine.LoadSceneAsync(*good, LoadMode::Single);
 }

@@ -19,6 +19,13 @@ struct PendingReference {
   std::string place;
 };
 
+/// A component whose type checks the built objects, and where it was written.
+struct PendingCheck {
+  const Component* component;
+  std::string file;
+  std::string place;
+};
+
 class BuildContext final : public ReadContext {
  public:
   void DeferReference(const std::string& path, ReferenceAssign assign) override {
@@ -32,6 +39,7 @@ class BuildContext final : public ReadContext {
 
   SceneObject* holder = nullptr;  ///< object whose component is being read
   std::vector<PendingReference> pending;
+  std::vector<PendingCheck> checks;
 };
 
 Result<std::unique_ptr<SceneObject>> BuildTree(const ObjectDefinition& def, BuildContext& ctx) {
@@ -44,6 +52,7 @@ Result<std::unique_ptr<SceneObject>> BuildTree(const ObjectDefinition& def, Buil
   for (const ComponentDefinition& componentDef : def.components) {
     Component* component = object->AddComponent(*componentDef.type);
     ctx.holder = object.get();
+    if (componentDef.type->loadProblem) ctx.checks.push_back({component, componentDef.file, componentDef.place});
     for (auto it = componentDef.fields.begin(); it != componentDef.fields.end(); ++it) {
       const FieldInfo* field = componentDef.type->fields.Find(it.key());
       const DataOrigin origin = componentDef.OriginOf(it.key());
@@ -113,6 +122,19 @@ Status ResolveReferences(std::vector<PendingReference>& pending, const Scene* sc
   return {};
 }
 
+/// Runs the checks of the built objects, in file order; the first problem is the error.
+Status CheckBuilt(const std::vector<PendingCheck>& checks) {
+  for (const PendingCheck& check : checks) {
+    const std::string problem = check.component->Type().loadProblem(*check.component);
+    if (!problem.empty()) {
+      return Error{check.file, check.place,
+                   fmt::format("{} on {}: {}", check.component->Type().name,
+                               Excerpt(check.component->GetSceneObject().Path()), problem)};
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 Result<std::unique_ptr<Scene>> SceneBuilder::BuildScene(const SceneDefinition& definition, int buildIndex) {
@@ -124,6 +146,7 @@ Result<std::unique_ptr<Scene>> SceneBuilder::BuildScene(const SceneDefinition& d
     scene->AddRoot(std::move(object).Value());
   }
   if (Status s = ResolveReferences(ctx.pending, scene.get()); !s) return s.GetError();
+  if (Status s = CheckBuilt(ctx.checks); !s) return s.GetError();
   return scene;
 }
 
@@ -132,6 +155,7 @@ Result<std::unique_ptr<SceneObject>> SceneBuilder::BuildObject(const ObjectDefin
   Result<std::unique_ptr<SceneObject>> object = BuildTree(definition, ctx);
   if (!object) return object;
   if (Status s = ResolveReferences(ctx.pending, scene); !s) return s.GetError();
+  if (Status s = CheckBuilt(ctx.checks); !s) return s.GetError();
   return object;
 }
 

@@ -24,6 +24,7 @@
 //   static void Reflect(salto::FieldBuilder<salto::Component>& f);
 // which a derived type starts by calling its base's Reflect.
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -58,6 +59,11 @@ struct ComponentType {
   std::function<std::unique_ptr<Component>()> create;
   std::uint8_t callbacks = 0;  ///< CallbackFlags
   FieldList fields;  ///< Editor fields (base classes' first); `self` is the Component*.
+  /// A rule on the built objects that no single field can check (where the points a
+  /// path names lie): why the component could never work, or empty. The scene loader
+  /// asks it once a file's references are resolved and refuses the file when it answers.
+  /// Set for a type that has `std::string LoadProblem() const`.
+  std::function<std::string(const Component&)> loadProblem;
 
   bool Calls(CallbackFlags flag) const { return (callbacks & flag) != 0; }
 };
@@ -145,6 +151,11 @@ template <typename T>
 concept HasReflect = requires(FieldBuilder<Component>& fields) { T::Reflect(fields); };
 
 template <typename T>
+concept HasLoadProblem = requires(const T& component) {
+  { component.LoadProblem() } -> std::convertible_to<std::string>;
+};
+
+template <typename T>
 ComponentType MakeComponentType(std::string name) {
   ComponentType type;
   type.name = std::move(name);
@@ -157,6 +168,11 @@ ComponentType MakeComponentType(std::string name) {
   if constexpr (HasReflect<T>) {
     FieldBuilder<Component> builder(type.fields);
     T::Reflect(builder);
+  }
+  if constexpr (HasLoadProblem<T>) {
+    type.loadProblem = [](const Component& component) -> std::string {
+      return static_cast<const T&>(component).LoadProblem();
+    };
   }
   return type;
 }

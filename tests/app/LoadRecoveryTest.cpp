@@ -46,6 +46,39 @@ TEST_F(LoadRecoveryTest, WithAWindowTheGameGoesBackToTheLastLevelThatLoaded) {
   EXPECT_TRUE(GetLog().Contains("back to the scene at build index 1", LogLevel::Warning));
 }
 
+TEST_F(LoadRecoveryTest, EachTimeThePlayerAsksForTheBrokenSceneAgainTheGameGoesBackAgain) {
+  // A loss on the level she was sent back to restarts the level the progress is at: the
+  // broken one. That is the player asking again, seconds later, not a way back that
+  // leads straight to it; the game must not quit on her.
+  LoadRecovery recovery(GetEngine(), true);
+  ASSERT_TRUE(GetEngine().LoadSceneNow(SceneKey::ByIndex(1), LoadMode::Single).Ok());
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    SCOPED_TRACE(attempt);
+    GetEngine().LoadSceneAsync(SceneKey::ByIndex(2), LoadMode::Single);
+    StepFrames(2);
+    ASSERT_NE(Find("/Good"), nullptr);
+    EXPECT_FALSE(recovery.Failed());
+    EXPECT_FALSE(Application::QuitRequested());
+    RunFor(LoadRecovery::kStraightBackSeconds + 0.5);
+  }
+  EXPECT_EQ(GetLog().Count(LogLevel::Warning), 3);
+}
+
+TEST_F(LoadRecoveryTest, AWayBackThatLeadsStraightToTheBrokenSceneEndsTheRun) {
+  // The scene gone back to asks for the broken one by itself, at once: going back again
+  // would never end.
+  LoadRecovery recovery(GetEngine(), true);
+  ASSERT_TRUE(GetEngine().LoadSceneNow(SceneKey::ByIndex(1), LoadMode::Single).Ok());
+  GetEngine().LoadSceneAsync(SceneKey::ByIndex(2), LoadMode::Single);
+  StepFrames(2);
+  ASSERT_FALSE(recovery.Failed());
+  GetEngine().LoadSceneAsync(SceneKey::ByIndex(2), LoadMode::Single);
+  StepFrames(2);
+  EXPECT_TRUE(recovery.Failed());
+  EXPECT_TRUE(Application::QuitRequested());
+  EXPECT_TRUE(GetLog().Contains("the scene at build index 2 cannot be loaded: the run ends", LogLevel::Error));
+}
+
 TEST_F(LoadRecoveryTest, HeadlessOrWithNoLevelToGoBackToTheRunEndsAsAFailure) {
   struct Case {
     const char* name;

@@ -11,6 +11,9 @@
 #include <regex>
 #include <string>
 
+#include "engine/render/Image.h"
+#include "engine/scene/Fields.h"
+#include "tests/support/Command.h"  // HaveXvfb
 #include "tests/support/TempDir.h"
 
 namespace salto::test {
@@ -70,6 +73,8 @@ class TestBuild {
     if (!replacement.empty()) _dir.Write(without, replacement);
   }
   std::string Path() const { return _dir.Path().string(); }
+  /// Writes (or replaces) a file of the build, such as its build list.
+  void Write(const std::string& name, const std::string& text) const { _dir.Write(name, text); }
 
  private:
   /// Makes `to` a folder of links to everything in `from` except `left` (a path below it).
@@ -294,6 +299,85 @@ TEST(RunTest, TheWindowAndSoundModuleIsNeededOnlyForAWindow) {
     EXPECT_NE(windowed.output.find(c.reason), std::string::npos) << c.what << ": " << windowed.output;
     EXPECT_EQ(windowed.output.find("running headless"), std::string::npos) << c.what << ": " << windowed.output;
   }
+}
+
+TEST(RunTest, InAWindowALevelThatCannotLoadSendsThePlayerBackToTheStartScreenOfTheLastGoodLevel) {
+  if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed: the windowed load recovery needs a virtual display";
+  // A build of the boot scene, a level the autopilot wins in seconds (the probe level cut
+  // to its start and a finish line 3 m on) and, next, the same level naming a prefab that
+  // is not there: the level the progress goes on to cannot load.
+  TestBuild build;
+  std::ifstream probe(std::string(SALTO_SOURCE_ASSETS) + "/scenes/tests/autopilot_probe.json");
+  Json level = Json::parse(probe);
+  Json kept = Json::array();
+  for (const Json& object : level["objects"]) {
+    const std::string name = object.value("name", "");
+    if (name != "Ramp" && name != "Bar" && name != "Ring" && name != "Pipe" && name != "Slide" && name != "Pool") {
+      kept.push_back(object);
+    }
+  }
+  kept.push_back(Json::parse(R"({"prefab": "prefabs/tests/finish_line.json", "name": "Finish", "position": [0, 0, 3]})"));
+  level["objects"] = kept;
+  level["scene"] = "good";
+  build.Write("good.json", level.dump());
+  level["scene"] = "broken";
+  level["objects"].push_back(Json::parse(R"({"prefab": "prefabs/tests/missing_ramp.json", "name": "Missing"})"));
+  build.Write("broken.json", level.dump());
+  build.Write("build.json", R"({"scenes": ["scenes/boot.json", "good.json", "broken.json"]})");
+
+  // The driver's and the session bus library's allocations that live until exit are not ours.
+  const std::string window =
+      "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s \"-screen 0 540x960x24\" " + std::string(SALTO_BINARY) +
+      " --assets " + build.Path();
+  TempDir dir("salto-window-recovery");
+  // What the good level's start screen looks like, from a start of its own.
+  // Frames of 0.05 s: the game's own waits (the win's effects, the screens) take fewer.
+  const std::string step = " --frame-step 0.05";
+  const RunOutput reference = RunShell(window + step + " --data-dir " + (dir.Path() / "a").string() +
+                                      " --scene 1 --frames 10 --screenshot " + (dir.Path() / "start.png").string() + " 2>&1");
+  ASSERT_EQ(reference.status, 0) << reference.output;
+  // Boot, the good level won, the broken one asked for at frame 292, the good one's start
+  // screen again from frame 296 until the autopilot taps on, after frame 345. Fixed frame
+  // steps make the frame the same in every run.
+  const RunOutput run = RunShell(window + step + " --data-dir " + (dir.Path() / "b").string() +
+                                 " --autoplay --levels 2 --frames 310 --screenshot " + (dir.Path() / "back.png").string() +
+                                 " 2>&1");
+  const std::string& output = run.output;
+  EXPECT_EQ(run.status, 0) << output;
+  EXPECT_NE(output.find("won"), std::string::npos) << output;
+  std::size_t failures = 0;
+  for (std::size_t at = output.find("scene load failed"); at != std::string::npos;
+       at = output.find("scene load failed", at + 1)) {
+    ++failures;
+  }
+  EXPECT_EQ(failures, 1u) << output;
+  EXPECT_NE(output.find("prefabs/tests/missing_ramp.json: the file does not exist"), std::string::npos) << output;
+  EXPECT_NE(output.find("the scene at build index 2 cannot be loaded: back to the scene at build index 1"),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(output.find("the run ends"), std::string::npos) << output;
+
+  // The frame drawn is the start screen: its lower quarter (the play button and the line
+  // under it) as in the level's own start, pixel for pixel within a little (the level's
+  // number above differs, and a spark or two of the win may still fly).
+  Result<Image> start = ReadPng(dir.Path() / "start.png");
+  Result<Image> back = ReadPng(dir.Path() / "back.png");
+  ASSERT_TRUE(start && back) << output;
+  ASSERT_EQ(start.Value().width, back.Value().width);
+  ASSERT_EQ(start.Value().height, back.Value().height);
+  const Image& a = start.Value();
+  const Image& b = back.Value();
+  int same = 0, total = 0;
+  for (int y = a.height * 3 / 4; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) {
+      const std::size_t at = (static_cast<std::size_t>(y) * a.width + x) * 4;
+      bool close = true;
+      for (int c = 0; c < 3; ++c) close = close && std::abs(a.pixels[at + c] - b.pixels[at + c]) <= 8;
+      same += close ? 1 : 0;
+      ++total;
+    }
+  }
+  EXPECT_GT(same, total * 95 / 100) << same << " of " << total << " pixels as on the start screen\n" << output;
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "game/track/PipeObstacle.h"
 #include "game/track/SlideObstacle.h"
 #include "game/track/TorusObstacle.h"
+#include "game/track/TriggerVolume.h"
 #include "game/track/WinFX.h"
 
 namespace salto::levelcheck {
@@ -50,8 +51,6 @@ using game::TorusObstacle;
 
 /// Shortest horizontal distance that still gives an arc a direction (metres).
 constexpr float kMinHorizontalDistance = 0.01f;
-/// Shortest step between two route points that still gives the ride a direction (metres).
-constexpr float kMinRouteStep = 1e-4f;
 
 /// One editor reference the game reads without a check of its own.
 struct RequiredReference {
@@ -285,21 +284,16 @@ class Checker {
     }
     // Landing inside the ramp's own trigger launches her again, and again: the level never ends.
     const auto* trigger = dynamic_cast<const BoxCollider*>(ramp.GetSceneObject().GetComponent<Collider>());
-    if (trigger != nullptr && trigger->IsTrigger()) {
-      const Vec3 local = trigger->GetTransform().InverseTransformPoint(destination->Position()) - trigger->Center();
-      const Vec3 half = 0.5f * trigger->Size();
-      if (std::abs(local.x) <= half.x && std::abs(local.y) <= half.y && std::abs(local.z) <= half.z) {
-        Report(ramp, fmt::format("the destination {} lies inside the ramp's own trigger: every landing launches her again",
-                                 destination->GetSceneObject().Path()));
-      }
+    if (trigger != nullptr && trigger->IsTrigger() && game::InsideBox(*trigger, destination->Position())) {
+      Report(ramp, fmt::format("the destination {} lies inside the ramp's own trigger: every landing launches her again",
+                               destination->GetSceneObject().Path()));
     }
   }
 
+  // The loader refuses these in a file (the same rule); a scene changed after its load
+  // is checked here.
   void CheckSlide(const SlideObstacle& slide) {
-    if (!(slide.SpeedSlide() > 0.0f) || !std::isfinite(slide.SpeedSlide())) {
-      Report(slide, fmt::format("SlideObstacle._speedSlide is {}: nothing pushes her down the slide, she stays on it",
-                                slide.SpeedSlide()));
-    }
+    if (const std::string why = slide.WhyItCannotCarry(); !why.empty()) Report(slide, why);
   }
 
   void CheckRing(const TorusObstacle& ring, const SwitchSkins* table) {
@@ -344,36 +338,11 @@ class Checker {
   }
 
   void CheckRoute(const MoveAlongPath& path) {
-    std::size_t points = 0;
-    float length = 0.0f;
-    const Transform* previous = nullptr;
-    std::size_t previousIndex = 0;
     for (std::size_t i = 0; i < path.route.size(); ++i) {
-      const Transform* point = path.route[i].Get();
-      if (point == nullptr) {
-        Report(path, fmt::format("MoveAlongPath.route entry {} is not set", i));
-        continue;
-      }
-      if (previous != nullptr) {
-        const float step = glm::length(point->Position() - previous->Position());
-        if (!(step > kMinRouteStep)) {
-          Report(path, fmt::format("MoveAlongPath.route entries {} and {} lie in one place: the ride has no direction there",
-                                   previousIndex, i));
-        }
-        length += step;
-      }
-      previous = point;
-      previousIndex = i;
-      ++points;
+      if (path.route[i].Get() == nullptr) Report(path, fmt::format("MoveAlongPath.route entry {} is not set", i));
     }
-    if (points < 2) {
-      Report(path, fmt::format("the pipe route has {} points: a ride needs two or more", points));
-    } else if (!(length > 0.0f)) {
-      Report(path, "the pipe route has no length: its points all lie in one place");
-    }
-    if (!(path.speed > 0.0f) || !std::isfinite(path.speed)) {
-      Report(path, fmt::format("MoveAlongPath.speed is {}: a ride needs a positive speed", path.speed));
-    }
+    // Two points in a row in one place are a segment of no length, which the ride skips.
+    if (const std::string why = path.WhyItCannotCarry(); !why.empty()) Report(path, why);
   }
 
   std::string _file;

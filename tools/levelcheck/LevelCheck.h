@@ -8,9 +8,10 @@
 //     without its body mesh or icon);
 //   - a ramp whose destination lies at no horizontal distance from its Source or inside
 //     the ramp's own trigger (every landing would launch her again), or whose speed is
-//     not positive; a pipe route of fewer than two points, without length or with two
-//     points in a row in one place, or a follower speed that is not positive; a slide
-//     whose push down it is not positive (she would stay on it);
+//     not positive; a pipe or a slide that could never carry her through (the rules of
+//     MoveAlongPath::WhyItCannotCarry and SlideObstacle::WhyItCannotCarry, which the
+//     scene loader applies too: a file that breaks them does not load) and a route entry
+//     left unset;
 //   - every editor reference the game uses without a check of its own left empty (those
 //     the game treats as optional, such as a ramp's death effect, may be empty);
 //   - layout rules of the elements: the first collider of a ramp, ring or pipe is its

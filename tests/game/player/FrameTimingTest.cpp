@@ -238,7 +238,7 @@ TEST_F(FrameTimingTest, TheHoldsBlendAndTheTurnOnASlideAreTheSameOverTimeAtAnyFr
 
     LevelBuilder level;
     level.Floor(-5, 20).KinematicGirl().Slide(
-        "Slide", {0, 0, 2}, R"({"SlideObstacle": {"_speedSlide": 0, "_speedSlideDown": 0}, "Chute": {"active": false}})");
+        "Slide", {0, 0, 2}, R"({"SlideObstacle": {"_speedSlide": 0.1, "_speedSlideDown": 0}, "Chute": {"active": false}})");
     ASSERT_NE(LoadScene(level.Json()), nullptr);
     StepFrames(1);
     StartGame();

@@ -160,7 +160,7 @@ TEST_F(PlayerRunTest, WhileWinningDeadOrSlidingTheStepNeitherRunsNorSpinsHer) {
       level.KinematicGirl(Vec3(0.0f), Vec3(-60.0f, 0.0f, 0.0f)).Bar("Bar", {0, 0.9f, 2.5f});
     } else {
       level.KinematicGirl().Slide("Slide", {0, 0, 2},
-                                  R"({"SlideObstacle": {"_speedSlide": 0, "_speedSlideDown": 0}, "Chute": {"active": false}})");
+                                  R"({"SlideObstacle": {"_speedSlide": 0.1, "_speedSlideDown": 0}, "Chute": {"active": false}})");
     }
     ASSERT_NE(LoadScene(level.Json()), nullptr);
     SetFrameStep(kStep);

@@ -374,7 +374,7 @@ TEST_F(SteeringInputTest, OnASlideHerPoseFollowsTheHoldAndSheTurnsTwoPercentAFra
     SCOPED_TRACE(c.name);
     LevelBuilder level;
     level.Floor(-5, 20).KinematicGirl(Vec3(0.0f), c.euler)
-        .Slide("Slide", {0, 0, 2}, R"({"SlideObstacle": {"_speedSlide": 0, "_speedSlideDown": 0}, "Chute": {"active": false}})");
+        .Slide("Slide", {0, 0, 2}, R"({"SlideObstacle": {"_speedSlide": 0.1, "_speedSlideDown": 0}, "Chute": {"active": false}})");
     ASSERT_NE(LoadScene(level.Json()), nullptr);
     StepFrames(1);
     StartGame();

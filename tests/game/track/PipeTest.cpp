@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/io/FileSceneSource.h"
 #include "engine/physics/BoxCollider.h"
 #include "game/track/MoveAlongPath.h"
 #include "game/track/PipeObstacle.h"
@@ -20,6 +21,11 @@ class PipeTest : public test::GameFixture {
  protected:
   /// A follower on `points` and a free box to carry, one physics step per frame.
   void Load(const std::vector<Vec3>& points, float speed = 10.0f) {
+    ASSERT_NE(LoadScene(Level(points, speed)), nullptr);
+    SetFrameStep(kStep);
+    StepFrames(1);
+  }
+  static std::string Level(const std::vector<Vec3>& points, float speed) {
     std::string children;
     std::string route;
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -33,9 +39,7 @@ class PipeTest : public test::GameFixture {
               R"(], "speed": )" + std::to_string(speed) + "}}], \"children\": [" + children + "]}")
         .Add(R"({"name": "Box", "position": [0, 0, 0], "components": [
                    {"RigidBody": {"useGravity": false}}, {"BoxCollider": {"size": [0.4, 0.4, 0.4]}}]})");
-    ASSERT_NE(LoadScene(level.Json()), nullptr);
-    SetFrameStep(kStep);
-    StepFrames(1);
+    return level.Json();
   }
   MoveAlongPath& Follower() { return Get<MoveAlongPath>("/Path"); }
   RigidBody& Box() { return Get<RigidBody>("/Box"); }
@@ -84,6 +88,9 @@ TEST_F(PipeTest, ARideLastsTheCeilingOfTheLengthOverStepTimesSpeedSteps) {
       {"5.1 m at 10", {{0, 0, 0}, {0, 0, 5.1f}}, 10.0f, 26},
       {"3 m at 7", {{0, 0, 0}, {0, 0, 3}}, 7.0f, 22},
       {"12.3 m bent at 10", {{0, 0, 0}, {3, 0, 4}, {3, 0, 11.3f}}, 10.0f, 62},
+      // A doubled point is a segment of no length: the ride skips it.
+      {"12.3 m bent at 10, every point doubled",
+       {{0, 0, 0}, {0, 0, 0}, {3, 0, 4}, {3, 0, 4}, {3, 0, 11.3f}, {3, 0, 11.3f}}, 10.0f, 62},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,18 +183,54 @@ TEST_F(PipeTest, PressingABeforeABodyIsHandedOverDoesNothingAndAfterwardsRestart
   EXPECT_TRUE(Follower().IsPlay());
 }
 
-TEST_F(PipeTest, ARouteThatCannotBeRiddenIsLoggedAndCarriesNobody) {
-  for (const auto& points : {std::vector<Vec3>{{0, 0, 0}}, std::vector<Vec3>{{1, 1, 1}, {1, 1, 1}}}) {
-    SCOPED_TRACE(points.size());
-    GetLog().Clear();
-    Load(points);
-    EXPECT_TRUE(GetLog().Contains("MoveAlongPath on /Path: the route needs at least two points", LogLevel::Error));
-    Follower().SetInitPipe(&Box(), StateMovePipe::Top);
-    Follower().PlayPipe();
-    EXPECT_FALSE(Follower().IsPlay());
-    StepFrames(5);
-    EXPECT_TRUE(test::VecNear(Box().Position(), Vec3(0.0f), 1e-6f));
+TEST_F(PipeTest, PointsInOnePlaceAreSkippedAndTheEndOfALongRouteIsItsLastPoint) {
+  Load({{0, 0, 0}, {0, 0, 3}, {0, 0, 3}, {0, 4, 3}, {0, 4, 3}});
+  EXPECT_EQ(Follower().DiffList(), (std::vector<float>{0.0f, 3.0f, 3.0f, 7.0f, 7.0f}));
+  EXPECT_TRUE(test::VecNear(Follower().PositionFromDistance(3.0f), Vec3(0, 0, 3), 0.0f));
+  EXPECT_TRUE(test::VecNear(Follower().PositionFromDistance(5.0f), Vec3(0, 2, 3), 1e-6f));
+  EXPECT_TRUE(test::VecNear(Follower().PositionFromDistance(9.0f), Vec3(0, 3.9999f, 3), 2e-5f));
+  // 3 km: the clamp's 0.0001 m below the length rounds to the length itself, which no
+  // segment holds; the point is the route's end (it used to be point 1).
+  Load({{0, 0, 0}, {0, 0, 1}, {0, 0, 3000}, {0, 0, 3000}});
+  EXPECT_TRUE(test::VecNear(Follower().PositionFromDistance(3000.0f), Vec3(0, 0, 3000), 1e-3f));
+}
+
+TEST_F(PipeTest, AFollowerThatCouldNeverCarryHerDoesNotLoadAndOneMadeSoLaterCarriesNobody) {
+  struct Case {
+    const char* name;
+    std::vector<Vec3> points;
+    float speed;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"one point", {{0, 0, 0}}, 10.0f, "MoveAlongPath on /Path: the route has 1 point(s): a ride needs two or more"},
+      {"two points in one place", {{1, 1, 1}, {1, 1, 1}}, 10.0f, "MoveAlongPath on /Path: the route has no length"},
+      {"speed 0", {{0, 0, 0}, {0, 0, 6}}, 0.0f, "at /objects/0/components/0/MoveAlongPath/speed: expected a number from 0.5"},
+      {"backwards", {{0, 0, 0}, {0, 0, 6}}, -10.0f, "got -10"},
+      {"as good as stopped", {{0, 0, 0}, {0, 0, 6}}, 0.001f, "got 0.001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result<Scene*> loaded = LoadSceneFromText(Level(c.points, c.speed), "pipe", LoadMode::Single);
+    ASSERT_FALSE(loaded);
+    EXPECT_NE(loaded.GetError().ToString().find(c.error), std::string::npos) << loaded.GetError().ToString();
   }
+
+  // Points moved onto one by code after the load, before the level starts.
+  ASSERT_NE(LoadScene(Level({{0, 0, 0}, {0, 0, 6}}, 10.0f)), nullptr);
+  Get<Transform>("/Path/P1").SetPosition(Vec3(0.0f));
+  GetLog().Clear();
+  SetFrameStep(kStep);
+  StepFrames(1);
+  EXPECT_TRUE(GetLog().Contains("MoveAlongPath on /Path: the route has no length: its points all lie in one place; "
+                                "the pipe carries nobody",
+                                LogLevel::Error));
+  EXPECT_FALSE(Follower().CanCarry());
+  Follower().SetInitPipe(&Box(), StateMovePipe::Top);
+  Follower().PlayPipe();
+  EXPECT_FALSE(Follower().IsPlay());
+  StepFrames(5);
+  EXPECT_TRUE(test::VecNear(Box().Position(), Vec3(0.0f), 1e-6f));
 }
 
 TEST_F(PipeTest, APipeSwitchesItsTriggerOffAndStartsTheRideOfTheBodyItWasGiven) {

@@ -8,15 +8,21 @@
 #include <functional>
 
 #include "engine/core/Application.h"
+#include "engine/io/FileSceneSource.h"
 #include "engine/io/JsonText.h"
 #include "game/screens/ScreenRegistration.h"
 #include "game/services/ServiceRegistration.h"
+#include "game/track/MoveAlongPath.h"
+#include "game/track/SlideObstacle.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/game/GameFixture.h"
 #include "tools/levelcheck/LevelCheck.h"
 
 namespace salto::levelcheck {
 namespace {
+
+using game::MoveAlongPath;
+using game::SlideObstacle;
 
 /// A level with one of each element, laid out from the shipped prefabs.
 Json ShippedLevel() {
@@ -66,9 +72,9 @@ class LevelCheckTest : public test::GameFixture {
     Json scene = Json::object();
     scene["scene"] = "level";
     scene["objects"] = objects;
-    Scene* loaded = LoadScene(scene.dump());
-    if (loaded == nullptr) return {{"level.json", "", "did not load"}};
-    return CheckScene(*loaded, "scenes/level.json", role);
+    Result<Scene*> loaded = LoadSceneFromText(scene.dump(), "level", LoadMode::Single);
+    if (!loaded) return {{"scenes/level.json", "", "does not load: " + loaded.GetError().ToString()}};
+    return CheckScene(*loaded.Value(), "scenes/level.json", role);
   }
 
   static std::string Text(const std::vector<Problem>& problems) {
@@ -104,15 +110,6 @@ TEST_F(LevelCheckTest, EachBrokenLevelIsReportedWithTheObjectItConcerns) {
        "_speedJump is 0"},
       {"ramp with a backward speed", [](Json& o) { Override(o, "Bar", "JumpObstacle", {{"_speedJump", -8}}); }, "/Bar",
        "_speedJump is -8"},
-      {"pipe route of one point",
-       [](Json& o) { Override(o, "Pipe", "Path", {{"MoveAlongPath", {{"route", {"P0"}}}}}); }, "/Pipe/Path",
-       "route has 1 points"},
-      {"pipe route without length",
-       [](Json& o) { Override(o, "Pipe", "Path", {{"MoveAlongPath", {{"route", {"P1", "P1", "P1"}}}}}); },
-       "/Pipe/Path", "no length"},
-      {"pipe follower without speed",
-       [](Json& o) { Override(o, "Pipe", "Path", {{"MoveAlongPath", {{"speed", 0}}}}); }, "/Pipe/Path",
-       "MoveAlongPath.speed is 0"},
       {"empty skin table", [](Json& o) { Override(o, "Girl", "SwitchSkins", {{"skins", Json::array()}}); }, "/Girl",
        "SwitchSkins.skins is empty"},
       {"skin row without its icon",
@@ -165,11 +162,6 @@ TEST_F(LevelCheckTest, EachBrokenLevelIsReportedWithTheObjectItConcerns) {
       {"ramp aimed into its own trigger",
        [](Json& o) { Override(o, "Ramp", "Destination", {{"position", {0, 1, 0.5}}}); }, "/Ramp",
        "lies inside the ramp's own trigger"},
-      {"pipe route with two points in one place",
-       [](Json& o) { Override(o, "Pipe", "Path", {{"MoveAlongPath", {{"route", {"P0", "P1", "P1", "P2"}}}}}); },
-       "/Pipe/Path", "MoveAlongPath.route entries 1 and 2 lie in one place"},
-      {"slide without a push", [](Json& o) { Override(o, "Slide", "SlideObstacle", {{"_speedSlide", 0}}); }, "/Slide",
-       "SlideObstacle._speedSlide is 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -185,6 +177,79 @@ TEST_F(LevelCheckTest, EachBrokenLevelIsReportedWithTheObjectItConcerns) {
   }
 }
 
+TEST_F(LevelCheckTest, APipeOrSlideThatCouldNeverCarryHerIsRefusedByTheLoaderAndByTheCheck) {
+  // The loader and the check ask the same rule (WhyItCannotCarry): in a file the scene
+  // does not load, with the file, the place and the object (the fixture's scene is read
+  // from text, "<text>"); a scene changed after its
+  // load is reported by the check.
+  struct Case {
+    const char* name;
+    std::function<void(Json&)> breakIt;
+    const char* place;    // where the load error points
+    const char* message;  // a part of it
+  };
+  const Case cases[] = {
+      {"pipe route of one point", [](Json& o) { Override(o, "Pipe", "Path", {{"MoveAlongPath", {{"route", {"P0"}}}}}); },
+       "prefabs/track/pipe.json: at /children/0/components/0/MoveAlongPath",
+       "MoveAlongPath on /Pipe/Path: the route has 1 point(s): a ride needs two or more"},
+      {"pipe route whose points all lie in one place",
+       [](Json& o) { Override(o, "Pipe", "Path", {{"MoveAlongPath", {{"route", {"P1", "P1", "P1"}}}}}); },
+       "prefabs/track/pipe.json: at /children/0/components/0/MoveAlongPath",
+       "MoveAlongPath on /Pipe/Path: the route has no length"},
+      {"pipe route of points moved onto one",
+       [](Json& o) {
+         for (const char* p : {"Path/P0", "Path/P1", "Path/P2", "Path/P3", "Path/P4"}) {
+           Entry(o, "Pipe")["override"][p] = Json::parse(R"({"position": [1, 2, 3]})");
+         }
+       },
+       "prefabs/track/pipe.json", "the route has no length"},
+      {"pipe follower without speed", [](Json& o) { Override(o, "Pipe", "Path", {{"MoveAlongPath", {{"speed", 0}}}}); },
+       "<text>: at /objects/9/override/Path/MoveAlongPath/speed", "expected a number from 0.5 to 1000, got 0"},
+      {"pipe follower going backwards",
+       [](Json& o) { Override(o, "Pipe", "Path", {{"MoveAlongPath", {{"speed", -10}}}}); }, "MoveAlongPath/speed",
+       "got -10"},
+      {"slide without a push", [](Json& o) { Override(o, "Slide", "SlideObstacle", {{"_speedSlide", 0}}); },
+       "<text>: at /objects/10/override/SlideObstacle/_speedSlide", "expected a number from 0.1 to 10000, got 0"},
+      {"slide pushing her back", [](Json& o) { Override(o, "Slide", "SlideObstacle", {{"_speedSlide", -12}}); },
+       "SlideObstacle/_speedSlide", "got -12"},
+      {"slide ending inside its own trigger", [](Json& o) { Entry(o, "Slide")["override"]["End"]["position"] = {0, 0, 0}; },
+       "prefabs/track/slide.json: at /components/1/SlideObstacle",
+       "SlideObstacle on /Slide: the end /Slide/End lies inside the slide's trigger"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json objects = ShippedLevel();
+    c.breakIt(objects);
+    const std::vector<Problem> problems = Check(objects);
+    ASSERT_EQ(problems.size(), 1u) << Text(problems);
+    EXPECT_EQ(problems[0].message.rfind("does not load: ", 0), 0u) << Text(problems);
+    EXPECT_NE(problems[0].message.find(c.place), std::string::npos) << Text(problems);
+    EXPECT_NE(problems[0].message.find(c.message), std::string::npos) << Text(problems);
+  }
+
+  // Changed after the load (a tool, a test, a script): the check reports it on the object.
+  Result<Scene*> loaded = LoadSceneFromText(Json{{"scene", "level"}, {"objects", ShippedLevel()}}.dump(), "level",
+                                            LoadMode::Single);
+  ASSERT_TRUE(loaded) << loaded.GetError().ToString();
+  Get<SlideObstacle>("/Slide").SetSpeedSlide(0.0f);
+  Get<MoveAlongPath>("/Pipe/Path").speed = -1.0f;
+  const std::vector<Problem> problems = CheckScene(*loaded.Value(), "scenes/level.json", SceneRole::Level);
+  ASSERT_EQ(problems.size(), 2u) << Text(problems);
+  EXPECT_EQ(problems[0].object, "/Pipe/Path");
+  EXPECT_NE(problems[0].message.find("MoveAlongPath.speed is -1: a ride needs a speed from 0.5 to 1000 m/s"),
+            std::string::npos);
+  EXPECT_EQ(problems[1].object, "/Slide");
+  EXPECT_NE(problems[1].message.find("SlideObstacle._speedSlide is 0"), std::string::npos);
+}
+
+TEST_F(LevelCheckTest, TwoPointsOfARouteInOnePlaceAreASegmentTheRideSkips) {
+  // What a track editor leaves when a point is doubled: harmless, so not refused.
+  Json objects = ShippedLevel();
+  Override(objects, "Pipe", "Path", {{"MoveAlongPath", {{"route", {"P0", "P1", "P1", "P2", "P3", "P4", "P4"}}}}});
+  const std::vector<Problem> problems = Check(objects);
+  EXPECT_TRUE(problems.empty()) << Text(problems);
+}
+
 TEST_F(LevelCheckTest, OptionalReferencesMayBeEmptyAndElementScenesNeedNoLevelPieces) {
   Json objects = ShippedLevel();
   // The ramp's death effect and the player's unused death object are optional.
@@ -194,11 +259,11 @@ TEST_F(LevelCheckTest, OptionalReferencesMayBeEmptyAndElementScenesNeedNoLevelPi
   // A preview holds only elements: no manager, camera or finish is asked for, but the
   // elements are still checked.
   Json preview = Json::parse(R"([
-    {"prefab": "prefabs/track/pipe.json", "name": "Pipe", "override": {"Path": {"MoveAlongPath": {"route": ["P0"]}}}},
-    {"prefab": "prefabs/track/jump_ramp.json", "name": "Ramp"}])");
+    {"prefab": "prefabs/track/pipe.json", "name": "Pipe"},
+    {"prefab": "prefabs/track/jump_ramp.json", "name": "Ramp", "override": {"JumpObstacle": {"_speedJump": 0}}}])");
   const std::vector<Problem> problems = Check(preview, SceneRole::Auto);
   ASSERT_EQ(problems.size(), 1u) << Text(problems);
-  EXPECT_EQ(problems[0].object, "/Pipe/Path");
+  EXPECT_EQ(problems[0].object, "/Ramp");
 }
 
 TEST(LevelCheckFilesTest, TheBuildListAndEveryExtraFileAreCheckedAndLoadErrorsNameTheFile) {
