@@ -82,7 +82,7 @@ void RenderSystem::BuildFrame(FrameList& frame) const {
 
 void RenderSystem::OnDraw() {
   if (Input::GetKeyDown(Key::F2)) DebugDraw::Toggle();
-  if (_device->HasGpu() || _gatherWithoutDevice || !_screenshotFile.empty()) {
+  if (GathersScene()) {
     BuildFrame(_frame);
   } else {
     _frame = FrameList{};

@@ -42,6 +42,9 @@ class RenderSystem final : public Subsystem {
   /// true: tests and tools read LastFrame). The headless game turns it off: nothing is
   /// drawn, and gathering costs a fifth of its frame. Overlays run either way.
   void SetGatherWithoutDevice(bool gather) { _gatherWithoutDevice = gather; }
+  /// Whether this frame's scene is gathered at all: work done only for the picture
+  /// (fading parts, drawn-only effects) can skip itself when it is not.
+  bool GathersScene() const { return _device->HasGpu() || _gatherWithoutDevice || !_screenshotFile.empty(); }
 
   /// Drawable pixels of the frame (the window's; headless: the screen's).
   void SetDrawableSize(int width, int height);

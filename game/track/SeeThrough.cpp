@@ -6,6 +6,7 @@
 #include "engine/camera/FollowCamera.h"
 #include "engine/render/ActiveList.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/scene/DrawnPoses.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Time.h"
@@ -34,6 +35,11 @@ ScreenBox Project(const Camera& camera, const Bounds& bounds) {
     box.nearest = std::min(box.nearest, v.z);
   }
   return box;
+}
+
+/// Whether a box in front of the camera reaches into the rectangle `min` … `max`.
+bool ReachesInto(const ScreenBox& box, const Vec2& min, const Vec2& max) {
+  return !box.behind && box.max.x > min.x && box.min.x < max.x && box.max.y > min.y && box.min.y < max.y;
 }
 
 }  // namespace
@@ -70,13 +76,11 @@ void SeeThrough::OnStart() {
   _eased = false;
 }
 
-float SeeThrough::GroupGoal(const Camera& camera) const {
+float SeeThrough::GroupGoal(const Camera& camera, bool& hud) const {
+  hud = false;
   Bounds bounds;
-  for (const Part& part : _parts) {
-    const MeshRenderer* renderer = part.renderer.Get();
-    if (renderer != nullptr && renderer->IsEnabled() && renderer->GetSceneObject().ActiveInHierarchy()) {
-      bounds.Encapsulate(renderer->WorldBounds());
-    }
+  for (const Bounds& part : _bounds) {
+    if (!part.IsEmpty()) bounds.Encapsulate(part);
   }
   if (bounds.IsEmpty()) return 1.0f;
 
@@ -93,6 +97,7 @@ float SeeThrough::GroupGoal(const Camera& camera) const {
 
   // In front of something the player must see.
   const ScreenBox box = Project(camera, bounds);
+  hud = box.behind || ReachesInto(box, _hudMin, _hudMax);  // a part of a group partly behind may still reach it
   const float tanHalf = std::tan(0.5f * camera.FieldOfView() * math::kDegToRad);
   for (const ViewTarget* target : ViewTarget::All()) {
     const Vec3 v = camera.WorldToViewportPoint(target->Center());
@@ -108,25 +113,29 @@ float SeeThrough::GroupGoal(const Camera& camera) const {
 }
 
 void SeeThrough::OnLateUpdate() {
+  // Only the picture reads the fade: a frame that nobody draws leaves it as it is.
+  if (const RenderSystem* render = RenderSystem::Current(); render != nullptr && !render->GathersScene()) return;
   const Camera* camera = Camera::Main();
-  const float group = camera != nullptr ? GroupGoal(*camera) : 1.0f;
+  _bounds.resize(_parts.size());
+  for (std::size_t i = 0; i < _parts.size(); ++i) {
+    const MeshRenderer* renderer = _parts[i].renderer.Get();
+    const bool drawn = renderer != nullptr && renderer->IsEnabled() && renderer->GetSceneObject().ActiveInHierarchy();
+    _bounds[i] = drawn ? renderer->WorldBounds() : Bounds{};
+  }
+  bool hud = false;
+  const float group = camera != nullptr ? GroupGoal(*camera, hud) : 1.0f;
   // The first frame takes the goal at once: a part that starts in the way never flashes.
   const float keep = _eased ? DampingResidual(Time::DeltaTime(), _fadeSeconds) : 0.0f;
   _eased = true;
-  for (Part& part : _parts) {
+  for (std::size_t i = 0; i < _parts.size(); ++i) {
+    Part& part = _parts[i];
     MeshRenderer* renderer = part.renderer.Get();
     if (renderer == nullptr) continue;
     float goal = group;
-    if (camera != nullptr && goal > 0.0f) {
-      // Under the HUD's pill and bar: this part alone goes.
-      const Bounds bounds = renderer->WorldBounds();
-      if (!bounds.IsEmpty()) {
-        const ScreenBox box = Project(*camera, bounds);
-        if (!box.behind && box.max.x > _hudMin.x && box.min.x < _hudMax.x && box.max.y > _hudMin.y &&
-            box.min.y < _hudMax.y) {
-          goal = 0.0f;
-        }
-      }
+    // Under the HUD's pill and bar: this part alone goes (only a group that reaches
+    // there can have such a part).
+    if (hud && goal > 0.0f && !_bounds[i].IsEmpty() && ReachesInto(Project(*camera, _bounds[i]), _hudMin, _hudMax)) {
+      goal = 0.0f;
     }
     part.alpha = goal + (part.alpha - goal) * keep;
     Apply(*renderer, part);

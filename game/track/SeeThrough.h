@@ -62,8 +62,10 @@ class SeeThrough final : public Component {
     float alpha = 1.0f;
   };
 
-  /// The strength the distance and cover rules ask of the whole group in this frame.
-  float GroupGoal(const Camera& camera) const;
+  /// The strength the distance and cover rules ask of the whole group in this frame, and
+  /// whether the group's box on screen reaches into the HUD's (`hud`), from the parts'
+  /// world boxes (`_bounds`, filled for this frame).
+  float GroupGoal(const Camera& camera, bool& hud) const;
   static void Apply(MeshRenderer& renderer, const Part& part);
 
   float _hideDistance = 2.0f;
@@ -74,6 +76,7 @@ class SeeThrough final : public Component {
   float _fadeSeconds = 0.15f;
 
   std::vector<Part> _parts;
+  std::vector<Bounds> _bounds;  ///< this frame's world box of each part (empty: not drawn)
   bool _eased = false;
 };
 
