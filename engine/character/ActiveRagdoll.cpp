@@ -553,10 +553,7 @@ void ActiveRagdoll::WriteDrawnPose() {
         Vec3 limbPosition = limbTransform.Position();
         Quat limbRotation = limbTransform.Rotation();
         drawn->ToDrawn(limbTransform, limbPosition, limbRotation);
-        if (led) {
-          limbPosition = leadPivot + lead * (limbPosition - leadPivot);
-          limbRotation = glm::normalize(lead * limbRotation);
-        }
+        if (led) DrawnPoses::TurnAbout(leadPivot, lead, limbPosition, limbRotation);
         drawn->SetDrawn(*transform, math::Lerp(drawnAnimatedPosition, limbPosition, mapping),
                         math::Slerp(drawnAnimatedRotation, limbRotation, mapping));
       }

@@ -51,9 +51,12 @@ Quat DrawnPoses::Lead(const Transform& transform) const {
 void DrawnPoses::ApplyLead(const Transform& reference, Vec3& position, Quat& rotation) const {
   const Led* led = FindLead(reference);
   if (led == nullptr) return;
-  const Vec3 pivot = Position(reference);
-  position = pivot + led->turn * (position - pivot);
-  rotation = glm::normalize(led->turn * rotation);
+  TurnAbout(Position(reference), led->turn, position, rotation);
+}
+
+void DrawnPoses::TurnAbout(const Vec3& pivot, const Quat& turn, Vec3& position, Quat& rotation) {
+  position = pivot + turn * (position - pivot);
+  rotation = glm::normalize(turn * rotation);
 }
 
 void DrawnPoses::SetDrawn(const Transform& transform, const Vec3& position, const Quat& rotation) {

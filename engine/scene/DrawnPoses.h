@@ -75,6 +75,9 @@ class DrawnPoses {
   /// Turns a drawn world pose by the lead of `reference`, about the reference's drawn
   /// position: a pose drawn apart from the transform (a limb) turns with it.
   void ApplyLead(const Transform& reference, Vec3& position, Quat& rotation) const;
+  /// Turns a world pose by `turn` about `pivot` (what ApplyLead does with the lead of a
+  /// reference; for callers that turn many poses by one lead it looked up once).
+  static void TurnAbout(const Vec3& pivot, const Quat& turn, Vec3& position, Quat& rotation);
 
   /// Number of transforms the last step moved (tests, tools).
   std::size_t RecordCount() const { return _moved.size(); }
