@@ -1106,6 +1106,11 @@ void PhysicsWorld::Impl::ApplyDrives(float dt) {
     const float k = c._spring * c._strength;
     const float d = c._damper * c._strength;
     if (k <= 0.0f && d <= 0.0f) continue;
+    // A drive between two bodies that no impulse moves (kinematic limbs held on their pose)
+    // has nothing to do.
+    if (j.body->kind != BodyKind::Dynamic && (j.connected == nullptr || j.connected->kind != BodyKind::Dynamic)) {
+      continue;
+    }
     btRigidBody& a = *j.body->body;
     btRigidBody* b = j.connected != nullptr ? j.connected->body.get() : nullptr;
     const btQuaternion rotationB = b != nullptr ? b->getOrientation() : btQuaternion::getIdentity();
