@@ -113,7 +113,7 @@ void Autopilot::OnGameEnd(bool won) {
   _current.won = won;
   _current.seconds = Time::GameTime() - _startTime;
   if (!won) {
-    if (auto* player = Engine::Get().FindComponent<game::PlayerHandler>()) {
+    if (auto* player = Player()) {
       const game::DeathCause cause = player->GetDeathCause();
       for (const auto& entry : EnumNames<game::DeathCause>::Get()) {
         if (entry.value == cause && cause != game::DeathCause::None) _current.cause = std::string(entry.name);
@@ -130,6 +130,17 @@ void Autopilot::FinishLevel() {
   if (onLevel) onLevel(_current);
   _phase = Phase::Menus;
   if (_levels > 0 && static_cast<int>(_results.size()) >= _levels) Application::Quit();
+}
+
+game::PlayerHandler* Autopilot::Player() const {
+  // The girl of the level, found again only when the one seen last is gone or inactive
+  // (a scene-wide search every frame is most of what a frame of waiting costs).
+  game::PlayerHandler* player = _player.Get();
+  if (player == nullptr || !player->GetSceneObject().ActiveInHierarchy()) {
+    player = Engine::Get().FindComponent<game::PlayerHandler>();
+    _player = Handle<game::PlayerHandler>(player);
+  }
+  return player;
 }
 
 bool Autopilot::TapScreen() {
@@ -201,6 +212,8 @@ struct Volume {
   Vec3 axis{0.0f};  ///< capsule: its axis
   float capsuleHalf = 0.0f;
   bool known = true;  ///< false for shapes the test does not cover (never inside)
+  int first = 0;      ///< the frames of a path in which a point of it can be inside (see Reach)
+  int last = -1;
 };
 
 Volume MakeVolume(DebugShape shape, float margin) {
@@ -266,6 +279,34 @@ bool Inside(const Volume& v, const Vec3& point) {
   }
 }
 
+/// Narrows the frames of a path whose points can be inside the volume. Seen from above the
+/// path is a straight line, `start + velocity · t` (her arc, or her fall, only bends in
+/// height), and a point whose distance from the volume's centre across the ground is more
+/// than its bounding radius is outside it. Sets v.first…v.last to the frames (t = frame ·
+/// dt) that come near enough, one frame of slack each side; none if it never does.
+void Reach(Volume& v, const Vec2& start, const Vec2& velocity, float dt, int frames) {
+  v.first = 0;
+  v.last = -1;
+  if (!v.known) return;
+  const Vec2 d = start - Vec2(v.shape.position.x, v.shape.position.z);
+  const float r2 = v.bound2 * 1.001f + 1e-3f;
+  const float a = glm::dot(velocity, velocity);
+  const float b = glm::dot(d, velocity);
+  const float c = glm::dot(d, d) - r2;
+  if (a < 1e-8f) {
+    if (c <= 0.0f) v.last = frames;  // standing still: near for the whole path, or never
+    return;
+  }
+  const float disc = b * b - a * c;
+  if (disc < 0.0f) return;
+  const float root = std::sqrt(disc);
+  const float t0 = (-b - root) / a;
+  const float t1 = (-b + root) / a;
+  if (t1 < 0.0f) return;
+  v.first = std::max(1, static_cast<int>(std::floor(t0 / dt)) - 1);
+  v.last = std::min(frames, static_cast<int>(std::ceil(t1 / dt)) + 1);
+}
+
 }  // namespace
 
 std::optional<float> Autopilot::ArrivalSeconds(game::PlayerHandler& playerHandler, std::optional<TuckWindow>* tuck) const {
@@ -327,19 +368,36 @@ std::optional<float> Autopilot::ArrivalSeconds(game::PlayerHandler& playerHandle
   std::vector<Volume> rings;
   const game::PlayerSettings* settings = Settings();
   if (tuck != nullptr && settings != nullptr && settings->PlayGameMode() == 0) rings = Volumes(*world, VolumeKind::Ring, kRingMargin, _volumeKinds);
-  auto noteRing = [&](int frame, const Vec3& centre) {
+  // Only the frames that come near some volume are walked (most of a flight is open air).
+  // The last frame with frame · dt ≤ 6 s, worked out as the walk compares it.
+  int frames = static_cast<int>(6.0f / dt);
+  while (frames > 0 && frames * dt > 6.0f) --frames;
+  while ((frames + 1) * dt <= 6.0f) ++frames;
+  const Vec2 start = onArc ? Vec2(arc->StartPos().x + arc->DirXZ().x * covered, arc->StartPos().z + arc->DirXZ().z * covered)
+                           : Vec2(position.x, position.z);
+  const Vec2 across = onArc ? Vec2(arc->DirXZ().x, arc->DirXZ().z) * arc->Speed()
+                            : Vec2(body->Velocity().x, body->Velocity().z);
+  const Vec2 from = start + Vec2(centreOffset.x, centreOffset.z);
+  int firstNear = frames + 1;
+  int lastNear = 0;
+  for (std::vector<Volume>* list : {&volumes, &rings}) {
+    for (Volume& v : *list) {
+      Reach(v, from, across, dt, frames);
+      if (v.first > v.last) continue;
+      firstNear = std::min(firstNear, v.first);
+      lastNear = std::max(lastNear, v.last);
+    }
+  }
+  for (int frame = firstNear; frame <= lastNear; ++frame) {
+    const float t = frame * dt;
+    const Vec3 centre = pathAt(t) + centreOffset;
     for (const Volume& ring : rings) {
-      if (!Inside(ring, centre)) continue;
+      if (frame < ring.first || frame > ring.last || !Inside(ring, centre)) continue;
       if (!*tuck) *tuck = TuckWindow{frame - 1, frame - 1};
       (*tuck)->last = frame - 1;
     }
-  };
-  for (int frame = 1; frame * dt <= 6.0f; ++frame) {
-    const float t = frame * dt;
-    const Vec3 centre = pathAt(t) + centreOffset;
-    noteRing(frame, centre);
     for (const Volume& v : volumes) {
-      if (Inside(v, centre)) return t;
+      if (frame >= v.first && frame <= v.last && Inside(v, centre)) return t;
     }
   }
   // Nothing ahead on her path: the arc's end, or the track below.
@@ -354,7 +412,7 @@ std::optional<float> Autopilot::ArrivalSeconds(game::PlayerHandler& playerHandle
 }
 
 void Autopilot::Play(InputSample& sample) {
-  auto* player = Engine::Get().FindComponent<game::PlayerHandler>();
+  auto* player = Player();
   if (player == nullptr) return;
   const auto state = player->GetState();
   const double now = Time::GameTime();
@@ -405,7 +463,7 @@ void Autopilot::PlanBar(InputSample& sample) {
   // that follows can still be brought in upright: of the pitches of the swing from which
   // the planner can land her, tap in the middle of the first run of them, so that a grip a
   // few frames off (or a person's tap a few frames off) still lands.
-  auto* player = Engine::Get().FindComponent<game::PlayerHandler>();
+  auto* player = Player();
   game::JumpObstacle* bar = player != nullptr ? player->GetJumpObstacle() : nullptr;
   if (player == nullptr || bar == nullptr || _tapCooldown > 0) return;
   Transform* destination = bar->Destination();

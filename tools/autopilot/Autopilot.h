@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Object.h"
 #include "engine/input/Input.h"
 #include "tools/autopilot/SpinPlanner.h"
 
@@ -77,6 +78,8 @@ class Autopilot final : public InputSource {
   /// obstacle mode also the frames in which she must be tucked to pass a ring.
   std::optional<float> ArrivalSeconds(game::PlayerHandler& player, std::optional<TuckWindow>* tuck = nullptr) const;
   void PlanBar(InputSample& sample);
+  /// The active player of the level (cached between frames).
+  game::PlayerHandler* Player() const;
 
   Mode _mode;
   int _levels;
@@ -98,6 +101,7 @@ class Autopilot final : public InputSource {
   std::uint64_t _subscriptions[3] = {0, 0, 0};
   /// What each trigger volume of the active scene seen so far is to the planner.
   mutable VolumeKinds _volumeKinds;
+  mutable Handle<game::PlayerHandler> _player;
 };
 
 }  // namespace salto::autopilot

@@ -24,13 +24,15 @@ struct Spin {
   float lock;
   bool held;
   float heldFor;
+  float holdShare;  ///< the hold's blend per frame (the same every frame: worked out once)
 
   explicit Spin(const SpinState& state)
       : pitch(state.pitch),
         factor(state.currentFactor),
         lock(state.lockLeft),
         held(state.holding),
-        heldFor(state.heldFor) {}
+        heldFor(state.heldFor),
+        holdShare(game::PlayerHandler::HoldBlendShare(state.frameStep)) {}
 
   /// One frame with the pointer down (`wantHeld`) or up.
   void Frame(const SpinState& state, bool wantHeld) {
@@ -45,7 +47,7 @@ struct Spin {
     } else if (pressed) {
       factor = state.restingFactor;
     } else if (held) {
-      if (heldFor > state.tapDelay) factor += (state.heldFactor - factor) * game::PlayerHandler::HoldBlendShare(dt);
+      if (heldFor > state.tapDelay) factor += (state.heldFactor - factor) * holdShare;
     } else if (released) {
       factor = state.restingFactor;
     }
