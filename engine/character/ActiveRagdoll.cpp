@@ -27,9 +27,12 @@ namespace {
 // 0.12, 0.9 → 0.53), the muscles' drive strength muscleWeight^3 (0.3 → 0.027).
 constexpr float kPinExponent = 6.0f;
 /// From this pin weight on the limbs are held on their pose (0.7 still carries, 0.3
-/// lets go), and the physics step makes kHeldSolverIterations solver passes.
+/// lets go), and the physics step makes kHeldSolverIterations solver passes: the pins
+/// carry the limbs there, so the joints need few (four draw her as ten did, and every
+/// level keeps its wins, losses and fairness windows; only how the capsule settles after
+/// a win moves by a frame or two). Thrown free, the joints alone hold her together.
 constexpr float kHeldPinWeight = 0.5f;
-constexpr int kHeldSolverIterations = 10;
+constexpr int kHeldSolverIterations = 4;
 constexpr float kMuscleExponent = 3.0f;
 // Limits on how hard a pin may pull beyond the target's own motion: a limb held far from
 // its target (a wall, a frozen pose on the floor) is pulled back at these speeds at most.
