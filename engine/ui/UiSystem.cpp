@@ -182,7 +182,28 @@ void UiSystem::DispatchPointer() {
   } else if (_gesture.active) {
     Move(position);
   }
-  _hovered = (held || down) ? Handle<SceneObject>(Raycast(position)) : Handle<SceneObject>();
+  _hovered.Reset();
+  _hoverPending = false;
+  if (held || down) {
+    if (GestureListens()) {
+      _hovered = Handle<SceneObject>(Raycast(position));
+    } else {
+      _hoverPending = true;
+      _hoverPosition = position;
+    }
+  }
+}
+
+bool UiSystem::GestureListens() const {
+  return _gesture.active && (IsAlive(_gesture.press) || IsAlive(_gesture.click) || IsAlive(_gesture.drag));
+}
+
+SceneObject* UiSystem::HoveredObject() const {
+  if (_hoverPending) {
+    _hoverPending = false;
+    _hovered = Handle<SceneObject>(Raycast(_hoverPosition));
+  }
+  return _hovered.Get();
 }
 
 void UiSystem::Begin(const Vec2& position) {

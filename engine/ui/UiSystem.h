@@ -68,7 +68,11 @@ class UiSystem final : public Subsystem {
   void DispatchPointer();
 
   /// The object the pointer was over at the last dispatch while held (or at a tap).
-  SceneObject* HoveredObject() const { return _hovered.Get(); }
+  /// While the gesture has an object that listens (one pressed, to click or to drag:
+  /// a pressed control asks whether it is still under the pointer) the dispatch looks
+  /// it up; otherwise it is looked up at the dispatch's position when first asked, so
+  /// a held pointer that nothing listens to costs no search of the canvases.
+  SceneObject* HoveredObject() const;
   /// True when the topmost hit at the pointer leads to a handler that would react.
   bool PointerOverInteractable() const;
 
@@ -96,9 +100,14 @@ class UiSystem final : public Subsystem {
   void Finish(const Vec2& position);
   PointerEventData Data(const Vec2& position, const Vec2& delta) const;
 
+  /// True while the running gesture has a live object that receives its events.
+  bool GestureListens() const;
+
   std::vector<Handle<Canvas>> _canvases;
   Gesture _gesture;
-  Handle<SceneObject> _hovered;
+  mutable Handle<SceneObject> _hovered;
+  mutable bool _hoverPending = false;  ///< _hovered is still to be looked up at _hoverPosition
+  Vec2 _hoverPosition{0.0f};
   std::int64_t _dispatchedFrame = -1;
   float _dragThreshold = 10.0f;
   bool _blocked = false;

@@ -91,6 +91,33 @@ TEST_F(PointerEventsTest, ATapOnAButtonClicksItOnce) {
   EXPECT_EQ(*clicks, 2);
 }
 
+TEST_F(PointerEventsTest, APointerHeldOverNothingThatListensStillKnowsWhatIsUnderIt) {
+  // Nothing in these gestures takes the pointer (the game's hold to tuck): what lies
+  // under it is found when asked, as the frame's dispatch saw it.
+  LoadCanvas(Box("Plain", 0, 0, "") + "," + Box("Play", 0, 600, R"({"Button": {}})"));
+  const SceneObject& plain = *Find("/Canvas/Plain");
+  const SceneObject& play = *Find("/Canvas/Play");
+  Pointer().Press({20, 20});
+  StepFrames(1);
+  EXPECT_FALSE(UiInput::IsPointerOver(plain));
+  Pointer().MoveTo(CenterOf("/Canvas/Plain"));
+  StepFrames(1);
+  EXPECT_TRUE(UiInput::IsPointerOver(plain));
+  Pointer().MoveTo(CenterOf("/Canvas/Play"));
+  StepFrames(2);
+  EXPECT_FALSE(UiInput::IsPointerOver(plain));
+  EXPECT_TRUE(UiInput::IsPointerOver(play)) << "a button the gesture did not start on is still under the pointer";
+  Pointer().Release();
+  StepFrames(1);
+  EXPECT_FALSE(UiInput::IsPointerOver(play)) << "nothing is under a pointer that is up";
+  // Pressed on the plain image itself.
+  Pointer().Press(CenterOf("/Canvas/Plain"));
+  StepFrames(1);
+  EXPECT_TRUE(UiInput::IsPointerOver(plain));
+  Pointer().Release();
+  StepFrames(1);
+}
+
 TEST_F(PointerEventsTest, ReleasingAwayFromTheButtonDoesNotClickIt) {
   LoadCanvas(Box("Play", 0, 0, R"({"Button": {}})") + "," + Box("Other", 0, 600, R"({"Button": {}})"));
   int* play = CountClicks("/Canvas/Play");
