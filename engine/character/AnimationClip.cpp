@@ -49,27 +49,34 @@ Status ReadKeys(const Json& j, KeyTrack<T>& out, ReadContext& ctx) {
 Vec3 Mix(const Vec3& a, const Vec3& b, float t) { return math::Lerp(a, b, t); }
 Quat Mix(const Quat& a, const Quat& b, float t) { return math::Slerp(a, b, t); }
 
-template <typename T>
-T SampleTrack(const KeyTrack<T>& track, float t, bool loop, float length) {
+/// A channel's value at `t`; `mix(from, to, weight)` blends key `from` towards key `to`
+/// (the seam blends the last key towards the first).
+template <typename T, typename MixKeys>
+T SampleTrack(const KeyTrack<T>& track, float t, bool loop, float length, const MixKeys& mix) {
   SALTO_ASSERT(!track.Empty(), "sampling an empty channel");
   const std::vector<float>& times = track.times;
   const std::size_t n = times.size();
-  const T& first = track.values.front();
-  const T& last = track.values.back();
-  if (n == 1) return first;
+  if (n == 1) return track.values.front();
   // The loop's seam: from the last key to the first key of the next play.
   const float seam = length - times[n - 1] + times[0];
   if (t < times[0]) {
-    if (!loop || seam <= 0.0f) return first;
-    return Mix(last, first, (t + length - times[n - 1]) / seam);
+    if (!loop || seam <= 0.0f) return track.values.front();
+    return mix(n - 1, 0, (t + length - times[n - 1]) / seam);
   }
   if (t >= times[n - 1]) {
-    if (!loop || seam <= 0.0f) return last;
-    return Mix(last, first, (t - times[n - 1]) / seam);
+    if (!loop || seam <= 0.0f) return track.values.back();
+    return mix(n - 1, 0, (t - times[n - 1]) / seam);
   }
   const std::size_t next = static_cast<std::size_t>(std::upper_bound(times.begin(), times.end(), t) - times.begin());
   const std::size_t prev = next - 1;
-  return Mix(track.values[prev], track.values[next], (t - times[prev]) / (times[next] - times[prev]));
+  return mix(prev, next, (t - times[prev]) / (times[next] - times[prev]));
+}
+
+template <typename T>
+T SampleTrack(const KeyTrack<T>& track, float t, bool loop, float length) {
+  return SampleTrack(track, t, loop, length, [&](std::size_t from, std::size_t to, float weight) {
+    return Mix(track.values[from], track.values[to], weight);
+  });
 }
 
 constexpr const char* kClipMembers = "length, loop, joints";
@@ -156,7 +163,54 @@ Result<std::shared_ptr<AnimationClip>> AnimationClip::FromJson(const Json& json,
     clip->_curves.push_back(std::move(curves));
   }
   clip->_length = length ? *length : (lastKey > 0.0f ? lastKey : 1.0f);
+  clip->MeasureArcs();
   return clip;
+}
+
+// The same steps as math::Slerp, split where the keys alone decide: a sample then costs
+// no arc cosine and one sine fewer, and gives the very same bits (a test compares them).
+AnimationClip::Arc AnimationClip::MeasureArc(const Quat& from, const Quat& to) {
+  Arc arc;
+  arc.to = to;
+  float cosTheta = glm::dot(from, to);
+  if (cosTheta < 0.0f) {
+    arc.to = -to;
+    cosTheta = -cosTheta;
+  }
+  arc.nearly = cosTheta > 0.9995f;
+  if (!arc.nearly) {
+    arc.theta = std::acos(std::clamp(cosTheta, -1.0f, 1.0f));
+    arc.sinTheta = std::sin(arc.theta);
+  }
+  return arc;
+}
+
+Quat AnimationClip::Along(const Quat& from, const Arc& arc, float t) {
+  t = math::Clamp01(t);
+  if (arc.nearly) return math::NLerp(from, arc.to, t);
+  const float wa = std::sin((1.0f - t) * arc.theta) / arc.sinTheta;
+  const float wb = std::sin(t * arc.theta) / arc.sinTheta;
+  const Quat& to = arc.to;
+  return glm::normalize(Quat(wa * from.w + wb * to.w, wa * from.x + wb * to.x, wa * from.y + wb * to.y, wa * from.z + wb * to.z));
+}
+
+void AnimationClip::MeasureArcs() {
+  _arcs.assign(_curves.size(), {});
+  for (std::size_t c = 0; c < _curves.size(); ++c) {
+    const std::vector<Quat>& keys = _curves[c].rotation.values;
+    std::vector<Arc>& arcs = _arcs[c];
+    // Arc i runs from key i to key i + 1; the last from the last key to the first.
+    for (std::size_t i = 0; i < keys.size(); ++i) arcs.push_back(MeasureArc(keys[i], keys[(i + 1) % keys.size()]));
+  }
+}
+
+Quat AnimationClip::SampleRotation(std::size_t curves, float clipTime, bool loop) const {
+  SALTO_ASSERT(curves < _curves.size(), "curves index out of range");
+  const KeyTrack<Quat>& track = _curves[curves].rotation;
+  const std::vector<Arc>& arcs = _arcs[curves];
+  return SampleTrack(track, clipTime, loop, _length, [&](std::size_t from, std::size_t, float weight) {
+    return Along(track.values[from], arcs[from], weight);
+  });
 }
 
 int AnimationClip::FindCurves(std::string_view joint) const {

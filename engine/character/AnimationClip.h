@@ -75,11 +75,28 @@ class AnimationClip final : public Asset {
   /// to the first. The channel must not be empty.
   Vec3 Sample(const KeyTrack<Vec3>& track, float clipTime, bool loop) const;
   Quat Sample(const KeyTrack<Quat>& track, float clipTime, bool loop) const;
+  /// The rotation of Curves()[curves] at `clipTime`: the same value as Sample on that
+  /// channel, bit for bit, with the arc between each pair of keys measured once at load
+  /// (what the animators sample every frame).
+  Quat SampleRotation(std::size_t curves, float clipTime, bool loop) const;
 
  private:
+  /// The arc from one key to the next (the last one: from the last key back to the
+  /// first), as the spherical blend measures it.
+  struct Arc {
+    Quat to;              ///< the next key, negated when that is the shorter way
+    float theta = 0.0f;   ///< the angle between them
+    float sinTheta = 0.0f;
+    bool nearly = false;  ///< so close that the blend is a normalised linear one
+  };
+  static Arc MeasureArc(const Quat& from, const Quat& to);
+  static Quat Along(const Quat& from, const Arc& arc, float t);
+  void MeasureArcs();
+
   float _length = 1.0f;
   bool _loop = false;
   std::vector<JointCurves> _curves;
+  std::vector<std::vector<Arc>> _arcs;  ///< per curves: the rotation channel's arcs
 };
 
 }  // namespace salto

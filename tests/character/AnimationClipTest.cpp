@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <optional>
 
 #include "engine/character/AnimationClip.h"
@@ -68,6 +71,35 @@ TEST(AnimationClipSampling, KeysBetweenKeysWrapAroundAndClamping) {
   }
   // The looping blend really goes through the seam: 27° of the 90° yaw remain at 70 %.
   EXPECT_TRUE(QuatNear(clip->Sample(arm.rotation, clip->ClipTime(0.2, true), true), math::Euler(0, 27, 0), 0.05f));
+}
+
+TEST(AnimationClipSampling, TheAnimatorsRotationSamplesAreTheBlendsBitForBit) {
+  // Arcs of every kind: wide ones, keys a hair apart (the normalised linear blend), a
+  // key on the far side of the sphere (the shorter way negates it), a joint with one key,
+  // and the loop's seam from the last key back to the first.
+  const auto clip = ParseClip(R"({
+    "length": 2.0,
+    "joints": {
+      "Arm": {"rotation": [[0.1, [0, 0, 0]], [0.4, [80, 10, -20]], [0.7, [80.5, 10, -20]], [1.1, [-30, 170, 40]],
+                           [1.5, [5, -120, 90]]]},
+      "Still": {"rotation": [[0, [10, 20, 30]]]}
+    }
+  })");
+  ASSERT_NE(clip, nullptr);
+  auto bits = [](const Quat& q) {
+    return std::array<std::uint32_t, 4>{std::bit_cast<std::uint32_t>(q.w), std::bit_cast<std::uint32_t>(q.x),
+                                        std::bit_cast<std::uint32_t>(q.y), std::bit_cast<std::uint32_t>(q.z)};
+  };
+  for (std::size_t curves = 0; curves < clip->Curves().size(); ++curves) {
+    const KeyTrack<Quat>& track = clip->Curves()[curves].rotation;
+    for (const bool loop : {false, true}) {
+      for (int i = 0; i <= 2000; ++i) {
+        const float t = clip->ClipTime(i * 0.00137, loop);
+        ASSERT_EQ(bits(clip->SampleRotation(curves, t, loop)), bits(clip->Sample(track, t, loop)))
+            << clip->Curves()[curves].joint << " at " << t << (loop ? " looping" : " once");
+      }
+    }
+  }
 }
 
 TEST(AnimationClipSampling, ClipTimeWrapsWhenLoopingAndClampsOtherwise) {
