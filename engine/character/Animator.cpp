@@ -44,9 +44,11 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
 void Animator::Bind() {
   _bound = true;
   _bindings.clear();
+  _stateBases.clear();
   _stillStates.clear();
   _stillOutput = -1;
   _written.clear();
+  _writes.clear();
   _output.clear();
   Skeleton* skeleton = GetSceneObject().GetComponentInParent<Skeleton>();
   if (skeleton == nullptr && !_warnedNoSkeleton) {
@@ -70,6 +72,7 @@ void Animator::Bind() {
   std::set<std::pair<std::string, std::string>> reported;
   for (const AnimatorStateDefinition& state : _controller->States()) {
     std::vector<CurveBinding>& bindings = _bindings.emplace_back();
+    std::vector<JointPose>& base = _stateBases.emplace_back(_bind);
     const auto& curves = state.clip->Curves();
     const bool still = std::all_of(curves.begin(), curves.end(), [](const JointCurves& c) {
       return c.rotation.times.size() <= 1 && c.position.times.size() <= 1 && c.scale.times.size() <= 1;
@@ -84,12 +87,25 @@ void Animator::Bind() {
         }
         continue;
       }
-      bindings.push_back({static_cast<int>(c), joint});
       std::uint8_t& bits = _written[static_cast<std::size_t>(joint)];
       if (!curves[c].rotation.Empty()) bits |= kRotation;
       if (!curves[c].position.Empty()) bits |= kPosition;
       if (!curves[c].scale.Empty()) bits |= kScale;
+      // A channel of one key gives that key at every time: it goes into the state's base.
+      JointPose& pose = base[static_cast<std::size_t>(joint)];
+      std::uint8_t moving = 0;
+      auto place = [&](const auto& track, auto& value, std::uint8_t bit) {
+        if (track.times.size() == 1) value = track.values.front();
+        if (track.times.size() > 1) moving |= bit;
+      };
+      place(curves[c].rotation, pose.rotation, kRotation);
+      place(curves[c].position, pose.position, kPosition);
+      place(curves[c].scale, pose.scale, kScale);
+      if (moving != 0) bindings.push_back({static_cast<int>(c), joint, moving});
     }
+  }
+  for (std::size_t i = 0; i < joints; ++i) {
+    if (_written[i] != 0) _writes.push_back({i, _written[i], Handle<Transform>(skeleton->TryJoint(i))});
   }
 }
 
@@ -121,9 +137,7 @@ void Animator::ComposePose(const AnimatorStateMachine& machine, const std::vecto
       source = &from;
     }
     const float weight = machine.BlendWeight();
-    for (std::size_t i = 0; i < out.size(); ++i) {
-      if (_written[i] != 0) out[i] = Blend((*source)[i], to[i], weight);
-    }
+    for (const JointWrite& write : _writes) out[write.joint] = Blend((*source)[write.joint], to[write.joint], weight);
   } else {
     out.swap(to);
   }
@@ -132,7 +146,13 @@ void Animator::ComposePose(const AnimatorStateMachine& machine, const std::vecto
 void Animator::PredictPose(float seconds, std::vector<JointPose>& out) const {
   out = _output;
   if (_machine == nullptr || _written.empty() || !IsAlive(_skeleton) || !IsActive()) return;
-  AnimatorStateMachine machine = *_machine;
+  // A copy of the machine moves on; the scratch one keeps its storage between calls.
+  if (_predictMachine == nullptr) {
+    _predictMachine = std::make_unique<AnimatorStateMachine>(*_machine);
+  } else {
+    *_predictMachine = *_machine;
+  }
+  AnimatorStateMachine& machine = *_predictMachine;
   // The first update plays no time (a state's time is 0 in the frame it is entered).
   const AnimatorStateMachine::Step step = machine.Advance(_firstFrame ? 0.0f : seconds);
   ComposePose(machine, step.interrupted ? _output : _held, _predictTo, _predictFrom, out);
@@ -142,27 +162,26 @@ void Animator::SamplePose(int state, double time, std::vector<JointPose>& out) c
   const AnimatorStateDefinition& definition = _controller->States()[static_cast<std::size_t>(state)];
   const AnimationClip& clip = *definition.clip;
   const float clipTime = clip.ClipTime(time, definition.loop);
-  // Joints this clip does not animate take their bind pose.
-  out = _bind;
+  // Joints this clip does not animate take their bind pose; channels of one key are in
+  // the base already.
+  out = _stateBases[static_cast<std::size_t>(state)];
   for (const CurveBinding& b : _bindings[static_cast<std::size_t>(state)]) {
     const JointCurves& curves = clip.Curves()[static_cast<std::size_t>(b.curves)];
     JointPose& pose = out[static_cast<std::size_t>(b.joint)];
-    if (!curves.rotation.Empty()) pose.rotation = clip.Sample(curves.rotation, clipTime, definition.loop);
-    if (!curves.position.Empty()) pose.position = clip.Sample(curves.position, clipTime, definition.loop);
-    if (!curves.scale.Empty()) pose.scale = clip.Sample(curves.scale, clipTime, definition.loop);
+    if ((b.moving & kRotation) != 0) pose.rotation = clip.SampleRotation(static_cast<std::size_t>(b.curves), clipTime, definition.loop);
+    if ((b.moving & kPosition) != 0) pose.position = clip.Sample(curves.position, clipTime, definition.loop);
+    if ((b.moving & kScale) != 0) pose.scale = clip.Sample(curves.scale, clipTime, definition.loop);
   }
 }
 
 void Animator::WritePose(const std::vector<JointPose>& pose) {
-  Skeleton& skeleton = *_skeleton;
-  for (std::size_t i = 0; i < pose.size(); ++i) {
-    const std::uint8_t bits = _written[i];
-    if (bits == 0) continue;
-    Transform* joint = skeleton.TryJoint(i);
+  for (const JointWrite& write : _writes) {
+    Transform* joint = write.transform.Get();
     if (joint == nullptr) continue;
-    if ((bits & kRotation) != 0) joint->SetLocalRotation(pose[i].rotation);
-    if ((bits & kPosition) != 0) joint->SetLocalPosition(pose[i].position);
-    if ((bits & kScale) != 0) joint->SetLocalScale(pose[i].scale);
+    const JointPose& p = pose[write.joint];
+    if ((write.channels & kRotation) != 0) joint->SetLocalRotation(p.rotation);
+    if ((write.channels & kPosition) != 0) joint->SetLocalPosition(p.position);
+    if ((write.channels & kScale) != 0) joint->SetLocalScale(p.scale);
   }
 }
 

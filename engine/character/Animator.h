@@ -109,20 +109,33 @@ class Animator final : public Component {
   bool _firstFrame = true;
   bool _warnedNoSkeleton = false;
 
-  /// Per state: pairs of (curves index in the state's clip, joint index).
+  /// Per state: pairs of (curves index in the state's clip, joint index) of the joints
+  /// whose channels change over time, with the channels that do.
   struct CurveBinding {
     int curves = 0;
     int joint = 0;
+    std::uint8_t moving = 0;
   };
   std::vector<std::vector<CurveBinding>> _bindings;
+  /// Per state: the bind pose with the channels of one key each already in place.
+  std::vector<std::vector<JointPose>> _stateBases;
   std::vector<bool> _stillStates;      ///< per state: its clip holds one pose
   int _stillOutput = -1;               ///< the still state whose pose _output holds, or -1
   std::vector<std::uint8_t> _written;  ///< per joint: which channels some clip animates
+  /// The joints some clip animates, in joint order, with their channels and transforms
+  /// (the skeleton's own handles, looked up once at binding).
+  struct JointWrite {
+    std::size_t joint = 0;
+    std::uint8_t channels = 0;
+    Handle<Transform> transform;
+  };
+  std::vector<JointWrite> _writes;
   std::vector<JointPose> _bind;        ///< the skeleton's bind pose
   std::vector<JointPose> _from;
   std::vector<JointPose> _to;
   std::vector<JointPose> _held;                 ///< the blended pose an interrupted fade left
   std::vector<JointPose> _output;               ///< the pose last written
+  mutable std::unique_ptr<AnimatorStateMachine> _predictMachine;  ///< scratch of PredictPose
   mutable std::vector<JointPose> _predictTo;    ///< scratch of PredictPose
   mutable std::vector<JointPose> _predictFrom;  ///< scratch of PredictPose
 };
