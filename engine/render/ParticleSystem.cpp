@@ -6,6 +6,11 @@
 namespace salto {
 namespace {
 constexpr float kGravity = 9.81f;
+/// Pending motions past this many are applied at once, so that memory stays bounded
+/// whatever the particles' lifetimes.
+constexpr std::size_t kMaxPendingMotions = 1024;
+/// Applied motions are forgotten in batches of at least this many.
+constexpr std::size_t kForgetBatch = 32;
 }  // namespace
 
 void ParticleSystem::Reflect(FieldBuilder<Component>& f) {
@@ -49,7 +54,45 @@ void ParticleSystem::Stop(bool clear) {
   if (clear) Clear();
 }
 
-void ParticleSystem::Clear() { _particles.clear(); }
+void ParticleSystem::Clear() {
+  _particles.clear();
+  ForgetAppliedMotions();
+}
+
+const std::vector<Particle>& ParticleSystem::Particles() const {
+  Move();
+  return _particles;
+}
+
+void ParticleSystem::Move() const {
+  if (_motions.empty()) return;
+  const std::uint64_t now = StepsTaken();
+  for (Particle& p : _particles) {
+    for (std::uint64_t step = p.moved; step < now; ++step) {
+      const Motion& m = _motions[static_cast<std::size_t>(step - _firstMotion)];
+      p.velocity = (p.velocity + m.gravity * m.seconds) * m.keep;
+      p.position += p.velocity * m.seconds;
+      p.rotation += p.spin * m.seconds;
+    }
+    p.moved = now;
+  }
+  _firstMotion = now;
+  _motions.clear();
+}
+
+void ParticleSystem::ForgetAppliedMotions() {
+  if (_particles.empty()) {
+    _firstMotion = StepsTaken();
+    _motions.clear();
+    return;
+  }
+  // Particles are kept in the order they were born, so the first one has the most to apply.
+  const auto applied = static_cast<std::size_t>(_particles.front().moved - _firstMotion);
+  if (applied >= kForgetBatch || applied == _motions.size()) {
+    _motions.erase(_motions.begin(), _motions.begin() + static_cast<std::ptrdiff_t>(applied));
+    _firstMotion += applied;
+  }
+}
 
 void ParticleSystem::Emit(int count) {
   // Stops at the cap: a count beyond it (code may pass any) costs nothing more.
@@ -100,6 +143,7 @@ void ParticleSystem::EmitOne() {
     p.position = position;
     p.velocity = direction * speed;
   }
+  p.moved = StepsTaken();
   _particles.push_back(p);
 }
 
@@ -111,18 +155,18 @@ void ParticleSystem::FireBursts(float from, float to) {
 
 void ParticleSystem::Simulate(float seconds) {
   if (seconds < 0.0f) return;
-  // Existing particles age and move first, so newborns start at age 0.
-  Vec3 gravityAcceleration(0.0f, -kGravity * gravity, 0.0f);
-  if (space == ParticleSpace::Local)
-    gravityAcceleration = GetTransform().InverseTransformDirection(gravityAcceleration);
-  const float keep = std::max(0.0f, 1.0f - drag * seconds);
-  for (Particle& p : _particles) {
-    p.age += seconds;
-    p.velocity = (p.velocity + gravityAcceleration * seconds) * keep;
-    p.position += p.velocity * seconds;
-    p.rotation += p.spin * seconds;
+  // Existing particles age and move first, so newborns start at age 0. The motion is
+  // noted with this step's gravity (turned into the object's space as it is now) and drag.
+  if (!_particles.empty()) {
+    Vec3 gravityAcceleration(0.0f, -kGravity * gravity, 0.0f);
+    if (space == ParticleSpace::Local)
+      gravityAcceleration = GetTransform().InverseTransformDirection(gravityAcceleration);
+    _motions.push_back({seconds, gravityAcceleration, std::max(0.0f, 1.0f - drag * seconds)});
+    for (Particle& p : _particles) p.age += seconds;
+    std::erase_if(_particles, [](const Particle& p) { return p.age >= p.lifetime; });
+    if (_motions.size() > kMaxPendingMotions) Move();
+    ForgetAppliedMotions();
   }
-  std::erase_if(_particles, [](const Particle& p) { return p.age >= p.lifetime; });
 
   if (_emitting) {
     // A step may cross the end of a run (and, looping, the start of the next ones);
@@ -182,7 +226,7 @@ Color ParticleSystem::ColorOf(const Particle& p) const {
 
 Bounds ParticleSystem::WorldBounds() const {
   Bounds b;
-  for (const Particle& p : _particles) {
+  for (const Particle& p : Particles()) {
     const Vec3 w = WorldPosition(p);
     const float r = SizeOf(p);
     b.Encapsulate(w - Vec3(r));

@@ -12,6 +12,13 @@
 // its last particle has died.
 //
 // Shapes emit around the object's origin; the cone opens around the object's +y axis.
+//
+// Motion is applied when it is looked at: every step ages the particles, ends those
+// whose life is over and emits the new ones at once (counts, playing and emission are
+// always up to date), but the steps' motion (gravity, drag, speed, spin, each with the
+// values of its own step) waits until something reads the particles (drawing, bounds,
+// Particles()). The result is the same, bit for bit; a run that draws nothing (headless)
+// does not move particles nobody sees.
 
 #include <cstdint>
 #include <vector>
@@ -49,6 +56,7 @@ struct Particle {
   Color startColor = Color::White();
   float rotation = 0.0f;  ///< degrees, about the view axis
   float spin = 0.0f;      ///< degrees per second
+  std::uint64_t moved = 0;  ///< the system's bookkeeping: the first step whose motion is still to apply
 };
 
 class ParticleSystem final : public Component {
@@ -74,7 +82,8 @@ class ParticleSystem final : public Component {
   /// Seconds since the current run started (wraps with each loop).
   float PlaybackTime() const { return _time; }
   std::size_t ParticleCount() const { return _particles.size(); }
-  const std::vector<Particle>& Particles() const { return _particles; }
+  /// The live particles, moved up to now.
+  const std::vector<Particle>& Particles() const;
 
   /// Where particle i is in the world now.
   Vec3 WorldPosition(const Particle& p) const;
@@ -112,14 +121,29 @@ class ParticleSystem final : public Component {
   void OnUpdate() override;
 
  private:
+  /// One step's motion, with what it depends on as it was in that step.
+  struct Motion {
+    float seconds = 0.0f;
+    Vec3 gravity{0.0f};  ///< the acceleration, in the simulation space
+    float keep = 1.0f;   ///< the share of speed that drag leaves
+  };
+
   void EmitOne();
   void FireBursts(float from, float to);
+  /// The number of the next step's motion.
+  std::uint64_t StepsTaken() const { return _firstMotion + _motions.size(); }
+  /// Applies the motion still pending to every particle.
+  void Move() const;
+  /// Forgets the motions that no live particle still has to apply.
+  void ForgetAppliedMotions();
 
   bool _playing = false;
   bool _emitting = false;
   float _time = 0.0f;
   float _emitDebt = 0.0f;
-  std::vector<Particle> _particles;
+  mutable std::vector<Particle> _particles;  ///< moved only when looked at (see above)
+  mutable std::vector<Motion> _motions;      ///< steps _firstMotion… whose motion some particle has yet to apply
+  mutable std::uint64_t _firstMotion = 0;
   Random _random;
 };
 

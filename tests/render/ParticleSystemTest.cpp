@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/ParticleSystemRenderer.h"
 #include "engine/scene/SceneObject.h"
@@ -194,6 +197,46 @@ TEST_F(ParticleSystemTest, TheSameSeedGivesTheSameEffect) {
   }
   ASSERT_FALSE(runs[0].empty());
   EXPECT_EQ(runs[0], runs[1]);
+}
+
+// Two copies of one effect on a moving, turning carrier: one is looked at every frame,
+// the other only now and then (its motion waits until then). They must agree bit for bit,
+// with gravity turned into the carrier's space as it was at each step.
+TEST_F(ParticleSystemTest, MotionAppliedWhenLookedAtIsTheMotionOfEveryStep) {
+  auto bits = [](const ParticleSystem& fx) {
+    std::vector<std::uint32_t> out;
+    for (const Particle& p : fx.Particles()) {
+      for (float v : {p.position.x, p.position.y, p.position.z, p.velocity.x, p.velocity.y, p.velocity.z, p.age,
+                      p.lifetime, p.rotation, p.spin}) {
+        out.push_back(std::bit_cast<std::uint32_t>(v));
+      }
+    }
+    return out;
+  };
+  for (const char* space : {"Local", "World"}) {
+    SCOPED_TRACE(space);
+    const std::string fx = std::string(R"({"ParticleSystem": {"_duration": 1.5, "_emissionRate": 40, "_gravity": 0.7,
+        "_drag": 0.8, "_startLifetime": [0.2, 1.2], "_startSpin": [-90, 90], "_bursts": [{"time": 0, "count": 25}],
+        "_simulationSpace": ")") + space + R"("}})";
+    ASSERT_NE(LoadScene(R"({"objects": [{"name": "Carrier", "children": [
+        {"name": "Watched", "components": [)" + fx + R"(]}, {"name": "Unwatched", "components": [)" + fx + R"(]}]}]})"),
+              nullptr);
+    Transform& carrier = Find("/Carrier")->GetTransform();
+    const ParticleSystem& watched = *Find("/Carrier/Watched")->GetComponent<ParticleSystem>();
+    const ParticleSystem& unwatched = *Find("/Carrier/Unwatched")->GetComponent<ParticleSystem>();
+    SetFrameStep(1.0f / 60.0f);
+    std::size_t most = 0;
+    for (int frame = 1; frame <= 200; ++frame) {
+      carrier.SetPositionAndRotation(Vec3(0.05f * frame, std::sin(0.1f * frame), 0.0f), math::Euler(3.0f * frame, 7.0f * frame, 0.0f));
+      StepFrames(1);
+      most = std::max(most, bits(watched).size());
+      ASSERT_EQ(unwatched.ParticleCount(), watched.ParticleCount()) << "counts are current at frame " << frame;
+      ASSERT_EQ(unwatched.IsPlaying(), watched.IsPlaying()) << frame;
+      if (frame % 37 == 0 || frame == 1 || frame == 2) ASSERT_EQ(bits(unwatched), bits(watched)) << "at frame " << frame;
+    }
+    EXPECT_GT(most, 0u);
+    EXPECT_FALSE(watched.IsPlaying()) << "the effect has ended";
+  }
 }
 
 TEST_F(ParticleSystemTest, TheRendererDrawsFacingQuadsWithItsTint) {
