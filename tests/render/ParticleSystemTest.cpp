@@ -232,7 +232,9 @@ TEST_F(ParticleSystemTest, MotionAppliedWhenLookedAtIsTheMotionOfEveryStep) {
       most = std::max(most, bits(watched).size());
       ASSERT_EQ(unwatched.ParticleCount(), watched.ParticleCount()) << "counts are current at frame " << frame;
       ASSERT_EQ(unwatched.IsPlaying(), watched.IsPlaying()) << frame;
-      if (frame % 37 == 0 || frame == 1 || frame == 2) ASSERT_EQ(bits(unwatched), bits(watched)) << "at frame " << frame;
+      if (frame % 37 == 0 || frame == 1 || frame == 2) {
+        ASSERT_EQ(bits(unwatched), bits(watched)) << "at frame " << frame;
+      }
     }
     EXPECT_GT(most, 0u);
     EXPECT_FALSE(watched.IsPlaying()) << "the effect has ended";
