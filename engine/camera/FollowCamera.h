@@ -1,6 +1,6 @@
 #pragma once
 // The follow camera rig, on the camera's object, updated in OnLateUpdate (after the
-// player has moved). Three stages, applied in order every frame:
+// player has moved). Four stages, applied in order every frame:
 //
 //   Body   follows the target's position at an offset. Each world axis closes its gap
 //          with its own damping d (seconds): after d seconds 1% of a gap is left, the
@@ -17,18 +17,39 @@
 //          of the screen (1 = the whole width or height). With look-ahead, the point
 //          aimed at leads the target by its velocity × lookAheadTime seconds; the
 //          velocity estimate is smoothed with a damping of lookAheadSmoothing / 10 s.
+//   Frame  comes in along the line from the body's place to the follow target when the
+//          subject (a skinned mesh) would be drawn smaller than screenShare of the
+//          screen's height: the larger side of the box its bones cover on screen, padding
+//          added around each bone. Never nearer than `closest` of the body's distance.
+//          Coming in along that line keeps the target where it was on screen and makes
+//          her bigger about it; what lies far beyond her moves little. While the follow
+//          target spins about its own turnAxis at turnSpeed or faster (a somersault), the
+//          subject is measured at every 30° of a turn and the smallest counts: the view
+//          then answers a change of pose (a tuck), not every half turn in which she
+//          shows end on. The closeness moves as a critically damped spring (it starts
+//          and stops gently): inDamping coming in, the slower outDamping going back out,
+//          seconds to 1% of a step. The aim stage then turns from where the camera is.
 //   Noise  shakes position and rotation with smooth noise: amplitudes × amplitudeGain
 //          (0 = still), speed × frequencyGain. The shake does not feed back into the
 //          body or aim stages.
 //
 // The targets are read where they are drawn (DrawnPoses: a stepped body between its last
 // two steps), so the camera moves as smoothly as what it follows and never shows the
-// target standing still in a frame without a physics step.
+// target standing still in a frame without a physics step. The subject's bones are read
+// where the last step left them relative to the follow target, and placed on its drawn
+// position (the pose is the same; only where it is drawn moves between steps).
+//
+// Retarget hands the follow over to another transform without a jump: the gap between
+// the old target and the new one at the hand-over (and between the old and the new
+// aimed point) is added to the new one and closes with the body's damping (e.g. from a
+// character's capsule to her ragdoll's pelvis once the ragdoll takes over).
 //
 // All times are scaled game time: a paused game holds the camera still.
 
 #include <cstdint>
+#include <utility>
 
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Transform.h"
 
@@ -59,6 +80,18 @@ struct FollowAim {
   static void Reflect(FieldBuilder<FollowAim>& f);
 };
 
+/// The framing stage's settings.
+struct FollowFraming {
+  float screenShare = 0.0f;  ///< the least share of the screen height the subject should fill; 0 or less: off
+  float closest = 0.5f;      ///< the nearest the camera comes, as a share of the body stage's distance (0…1)
+  float padding = 0.1f;      ///< metres added around each bone (the skin beyond the joints)
+  Vec3 turnAxis{0.0f};       ///< the follow target's own axis it spins about (x: a somersault); 0: none
+  float turnSpeed = 90.0f;   ///< degrees a second about turnAxis from which she is measured over a whole turn
+  float inDamping = 0.3f;    ///< seconds to close 99% of the way in
+  float outDamping = 1.0f;   ///< seconds to close 99% of the way back out
+  static void Reflect(FieldBuilder<FollowFraming>& f);
+};
+
 /// The noise (shake) stage's settings.
 struct FollowNoise {
   float amplitudeGain = 0.0f;                   ///< multiplies every amplitude; 0 = no shake
@@ -78,23 +111,43 @@ class FollowCamera final : public Component {
 
   FollowBody& Body() { return _body; }
   FollowAim& Aim() { return _aim; }
+  FollowFraming& Framing() { return _framing; }
   FollowNoise& Noise() { return _noise; }
   const FollowBody& Body() const { return _body; }
   const FollowAim& Aim() const { return _aim; }
+  const FollowFraming& Framing() const { return _framing; }
   const FollowNoise& Noise() const { return _noise; }
 
   /// The transform followed by the body stage (also aimed at unless a look target is set).
   Transform* Follow() const { return _follow.Get(); }
   void SetFollow(Transform* target);
+  /// Follows `target` from now on without a jump: the gap between the point followed
+  /// until now and `target` (both where they are drawn) is carried over and closes with
+  /// the body stage's damping. Without a follow target before, the same as SetFollow.
+  void Retarget(Transform* target);
+  /// The same, aiming at `trackedObjectOffset` from the new target from now on (the aimed
+  /// point carries its own gap over, closing the same way).
+  void Retarget(Transform* target, const Vec3& trackedObjectOffset);
   /// The transform aimed at; null: the follow target.
   Transform* LookAt() const { return _lookAt.Get(); }
   void SetLookAt(Transform* target) { _lookAt = target; }
+  /// The skinned mesh whose size the framing stage keeps on screen; null: none.
+  SkinnedMeshRenderer* Subject() const { return _subject.Get(); }
+  void SetSubject(SkinnedMeshRenderer* subject) { _subject = subject; }
+  /// How tall the subject is drawn seen from `from` with the camera's turn, as a share of
+  /// the screen height: the larger side of the box around its bones on screen, the
+  /// padding added on every side; 0 without a subject with bones in front of `from`.
+  float SubjectShare(const Vec3& from) const;
+  /// The framing stage's share of the body stage's distance this frame (1: not in).
+  float Closeness() const { return _closeness; }
 
   /// Puts the camera at its goal at once (no damping), e.g. after a teleport. Also done
   /// on the first update after a follow target is set.
   void Snap();
   /// The camera's place and turn without the shake.
-  Vec3 BasePosition() const { return _basePosition; }
+  Vec3 BasePosition() const { return _position; }
+  /// The body stage's place: where the camera would be without the framing stage.
+  Vec3 BodyPosition() const { return _basePosition; }
   Quat BaseRotation() const;
   /// The offsets the noise adds this frame (camera axes; degrees for rotation).
   Vec3 NoisePosition() const { return _noisePosition; }
@@ -104,19 +157,53 @@ class FollowCamera final : public Component {
   void OnLateUpdate() override;
 
  private:
+  /// Where the follow target is drawn, with what is left of a hand-over's gap.
+  Vec3 FollowPoint() const;
   Vec3 AimPoint() const;
   void AimAt(const Vec3& aimPoint, float dt, bool snap);
+  /// The frame's tangent of half the vertical field of view and the aspect.
+  std::pair<float, float> Lens() const;
+  /// How the subject is seen from `from`: its share of the screen height, the mean depth
+  /// of its bones, and the box it covers (view tangents x / z, y / z, padded). With
+  /// `overATurn` the share is the smallest over turns of the pose about the framing's
+  /// axis and the box holds them all.
+  struct SubjectView {
+    float share = 0.0f;  ///< 0: nothing to frame by
+    float depth = 0.0f;
+    Vec2 lo{0.0f};
+    Vec2 hi{0.0f};
+  };
+  SubjectView ViewSubject(const Vec3& from, bool overATurn) const;
+  /// The closeness the framing stage aims at for `view`, coming in towards a point at
+  /// `depth` (the follow target's).
+  float FramingGoal(const SubjectView& view, float depth) const;
+  /// The framing stage: the closeness (at once when `snap`) and the camera's place.
+  void Frame(float dt, bool snap);
+  /// Measures how fast the follow target turns about the framing's axis this frame.
+  void MeasureTurn(float dt);
+  /// Moves the closeness towards `goal` over `dt` seconds.
+  void CloseIn(float goal, float damping, float dt);
   void ApplyNoise(float dt);
   void Write();
 
   Handle<Transform> _follow;
   Handle<Transform> _lookAt;
+  Handle<SkinnedMeshRenderer> _subject;
   FollowBody _body;
   FollowAim _aim;
+  FollowFraming _framing;
   FollowNoise _noise;
 
   bool _snapped = false;
-  Vec3 _basePosition{0.0f};
+  Vec3 _basePosition{0.0f};  // the body stage's place (before the framing stage comes in)
+  Vec3 _position{0.0f};      // the camera's place without the shake
+  Vec3 _handover{0.0f};      // what is left of a hand-over's gap, added to the follow target
+  Vec3 _aimHandover{0.0f};   // the same for the aimed point
+  float _closeness = 1.0f;
+  float _closenessSpeed = 0.0f;  // closeness a second
+  Quat _lastTurn = math::Identity();  // the follow target's drawn turn in the last frame
+  bool _hasTurn = false;
+  float _turnSpeed = 0.0f;  // degrees a second about the framing's axis, last frame
   float _yaw = 0.0f;    // degrees about world up
   float _pitch = 0.0f;  // degrees, positive looks down
   Vec3 _lastAimTarget{0.0f};

@@ -22,6 +22,10 @@ void SetAimPreset(FollowAim& aim, float zone, float lookAheadTime, float lookAhe
   aim.lookAheadSmoothing = lookAheadSmoothing;
 }
 
+/// The death camera's aim: dead and soft zones (screen fractions).
+constexpr float kDeathDeadZone = 0.3f;
+constexpr float kDeathSoftZone = 0.85f;
+
 }  // namespace
 
 void GameManager::Reflect(FieldBuilder<Component>& f) {
@@ -47,6 +51,12 @@ void GameManager::OnStart() {
   Time::SetTargetFrameRate(60);
   _isGameStart = false;
   GameEvents::OnGameStart.Add(this, &GameManager::GameStart);
+}
+
+void GameManager::OnUpdate() {
+  if (_deathFollowed || !IsAlive(_playerHandler) || _playerHandler->GetState() != StatePlayer::Dead) return;
+  _deathFollowed = true;
+  OnDeathCamera();
 }
 
 void GameManager::OnDestroy() { GameEvents::OnGameStart.Remove(this, &GameManager::GameStart); }
@@ -86,6 +96,32 @@ void GameManager::OnPipeCamera() {
 void GameManager::OnDefaultCamera() {
   if (!RequireCamera("OnDefaultCamera")) return;
   SetAimPreset(_followCamera->Aim(), 1.0f, 0.2f, 7.0f);
+}
+
+void GameManager::OnDeathCamera() {
+  if (!RequireCamera("OnDeathCamera")) return;
+  const game::PlayerHandler* player = _playerHandler.Get();
+  const ActiveRagdoll* ragdoll = player != nullptr ? player->GetRagdoll() : nullptr;
+  if (ragdoll != nullptr) {
+    // The root limb is the one without a joint to a parent limb.
+    for (const RagdollMuscle& muscle : ragdoll->Muscles()) {
+      if (muscle.joint.Get() != nullptr) continue;
+      if (RigidBody* pelvis = muscle.body.Get()) {
+        // A ragdoll tumbles where no run or flight would take her: the camera aims at
+        // the pelvis itself and turns to keep it near the middle (her lean no longer
+        // needs reading), without look-ahead.
+        FollowAim& aim = _followCamera->Aim();
+        SetAimPreset(aim, kDeathDeadZone, 0.0f, 0.0f);
+        aim.softZoneWidth = aim.softZoneHeight = kDeathSoftZone;
+        aim.screenX = 0.5f;
+        aim.screenY = 0.5f;
+        _followCamera->Retarget(&pelvis->GetTransform(), Vec3(0.0f));
+        return;
+      }
+    }
+  }
+  LogError("GameManager on {}: OnDeathCamera found no ragdoll root limb on the player; the camera stays on her capsule",
+           GetSceneObject().Path());
 }
 
 Routine GameManager::DoColor(Color startColor, Color endColor) {

@@ -27,7 +27,14 @@ class PlayerHandler;
 ///   OnStopCamera     body damping (9, 9, 9) now, (1, 3, 1) after 0.05 s of scaled time
 ///   OnPipeCamera     aim dead and soft zones 0.7 × 0.7, look-ahead time and smoothing 0
 ///   OnDefaultCamera  aim dead and soft zones 1 × 1, look-ahead time 0.2, smoothing 7
+///   OnDeathCamera    the follow target handed over (FollowCamera::Retarget) from her capsule
+///                    to her ragdoll's root limb (the pelvis), which is what is drawn of her
+///                    once the ragdoll has taken over (same damping, no jump); aim at the
+///                    screen's middle, dead zones 0.3 × 0.3, soft zones 0.85 × 0.85, no
+///                    look-ahead, so the camera turns with a ragdoll that falls or is thrown
 /// Without a follow camera a preset logs an error with the manager's path and does nothing.
+/// The manager calls OnDeathCamera itself in the first update that finds its player dead
+/// (every death rule ends in that state), once per level.
 class GameManager final : public Component {
   SALTO_COMPONENT(GameManager)
 
@@ -58,6 +65,9 @@ class GameManager final : public Component {
   void OnPipeCamera();
   /// Entering any ramp: the default frame with look-ahead.
   void OnDefaultCamera();
+  /// She died: the camera follows what is drawn of her (the ragdoll's pelvis) until the
+  /// lose card, so a fall after a bad grip or off the track stays in view.
+  void OnDeathCamera();
 
   /// The colour fade of `_fadeImage`, started by the caller on its own component: the
   /// image takes `startColor`, then each frame for TIME_DURATION_COUNT seconds blends from
@@ -72,6 +82,7 @@ class GameManager final : public Component {
 
   void OnCreate() override;
   void OnStart() override;
+  void OnUpdate() override;
   void OnDestroy() override;
 
   /// Seconds of each half of the colour fade.
@@ -83,6 +94,7 @@ class GameManager final : public Component {
   bool RequireCamera(const char* preset) const;
 
   bool _isGameStart = false;
+  bool _deathFollowed = false;  ///< OnDeathCamera has run for this level's death
   std::shared_ptr<game::PlayerSettings> _playerSettings;
   Handle<game::PlayerHandler> _playerHandler;
   Handle<SceneObject> _winFX;

@@ -67,6 +67,8 @@ class PlayerHandler final : public Component, public ContactHandler {
   RigidBody* GetRigidbody() const { return _rigidbodyPlayer.Get(); }
   /// The outfit table (rings read it).
   SwitchSkins* GetSkins() const { return _skinsSwitch.Get(); }
+  /// Her active-ragdoll rig (the camera follows its pelvis once she is dead), or nullptr.
+  ActiveRagdoll* GetRagdoll() const { return _ragdoll.Get(); }
   /// Throws the ragdoll's limbs forward and up: each limb is stopped and given what the
   /// force (0, 2100, 1800.0001) N leaves it with after one step (its velocity set to
   /// force / mass × step, so the throw also reaches limbs that were made dynamic in the
