@@ -235,6 +235,10 @@ void FollowCamera::CloseIn(float goal, float damping, float dt) {
   const float decay = std::exp(-omega * dt);
   _closeness = goal + (gap + push * dt) * decay;
   _closenessSpeed = (_closenessSpeed - omega * push * dt) * decay;
+  if (std::abs(_closeness - goal) < 1e-4f && std::abs(_closenessSpeed) < 1e-3f) {
+    _closeness = goal;  // arrived: at the body stage's place exactly once back out
+    _closenessSpeed = 0.0f;
+  }
 }
 
 Quat FollowCamera::BaseRotation() const { return math::Euler(_pitch, _yaw, 0.0f); }

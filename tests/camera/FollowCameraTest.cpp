@@ -1,6 +1,7 @@
 // The follow camera rig: frame-rate independent body damping per axis, framing with dead
-// and soft zones and look-ahead, the noise channel, and the settings the game's camera
-// presets and shake write.
+// and soft zones and look-ahead, coming in on a subject drawn small, the hand-over to
+// another target, the noise channel, and the settings the game's camera presets and shake
+// write.
 
 #include <gtest/gtest.h>
 
@@ -283,6 +284,131 @@ TEST_F(FollowCameraTest, ThePresetsSettingsArePlainFieldsReadFromSceneFiles) {
   EXPECT_FLOAT_EQ(fields["_aim"]["softZoneWidth"].get<float>(), 0.7f);
   EXPECT_FLOAT_EQ(fields["_noise"]["amplitudeGain"].get<float>(), 5.0f);
   EXPECT_NE(ComponentRegistry::Find("FollowCamera"), nullptr);
+}
+
+/// A subject for the framing stage: a skinned renderer on the player whose two bones lie
+/// `half` metres above and below it.
+class FramingTest : public FollowCameraTest {
+ protected:
+  FollowCamera* LoadSubject(float half, const std::string& framing) {
+    const std::string json = R"({"objects": [
+      {"name": "Player", "children": [
+        {"name": "Top", "position": [0, )" + std::to_string(half) + R"(, 0]},
+        {"name": "Bottom", "position": [0, )" + std::to_string(-half) + R"(, 0]},
+        {"name": "Model", "components": [{"SkinnedMeshRenderer": {"_bones": ["../Top", "../Bottom"]}}]}]},
+      {"name": "Cam", "components": [{"Camera": {"_fieldOfView": 60}}, {"FollowCamera": {"_follow": "/Player",
+        "_subject": "/Player/Model", "_aim": {"enabled": false},
+        "_body": {"followOffset": [1.5, 1, -10], "damping": [0, 0, 0]},
+        "_framing": )" + framing + R"(}}]}]})";
+    if (LoadScene(json) == nullptr) return nullptr;
+    return Find("/Cam")->GetComponent<FollowCamera>();
+  }
+  /// How tall the two bones are drawn, as a share of the screen height.
+  float DrawnShare() {
+    const Camera* camera = Find("/Cam")->GetComponent<Camera>();
+    return std::abs(camera->WorldToViewportPoint(Find("/Player/Top")->GetTransform().Position()).y -
+                    camera->WorldToViewportPoint(Find("/Player/Bottom")->GetTransform().Position()).y);
+  }
+  Vec3 PlayerOnScreen() {
+    return Find("/Cam")->GetComponent<Camera>()->WorldToViewportPoint(Player().Position());
+  }
+};
+
+TEST_F(FramingTest, ASmallSubjectIsComeInOnUntilItFillsItsShareWithTheTargetWhereItWasOnScreen) {
+  for (int fps : {30, 144}) {
+    SCOPED_TRACE(fps);
+    FollowCamera* rig = LoadSubject(0.15f, R"({"screenShare": 0.1, "closest": 0.1, "padding": 0, "inDamping": 1, "outDamping": 2})");
+    ASSERT_NE(rig, nullptr);
+    SetFrameStep(1.0f / static_cast<float>(fps));
+    rig->Framing().screenShare = 0.0f;  // off: where the body stage alone puts the camera
+    StepFrames(1);
+    const Vec3 before = PlayerOnScreen();
+    const float far = DrawnShare();
+    ASSERT_NEAR(far, 0.3f / (2.0f * 10.0f * std::tan(30.0f * math::kDegToRad)), 1e-3f);
+
+    // In as a critically damped spring to closeness far / 0.1 (where she fills 0.1):
+    // k(t) = goal + (1 − goal)(1 + ωt) e^−ωt, ω = 6.64 / inDamping, at every frame rate.
+    rig->Framing().screenShare = 0.1f;
+    const double start = GetEngine().GetTime().unscaledTime;
+    const Vec3 place = CameraTransform().Position();
+    const float goal = far / 0.1f;
+    StepFrames(1);
+    // A plain exponential of the same damping would cover 1 − 0.01^dt of the way at once.
+    const float exponential = (1.0f - goal) * (1.0f - std::pow(0.01f, FrameStep())) * glm::length(place - Player().Position());
+    EXPECT_LT(glm::length(CameraTransform().Position() - place), 0.2f * exponential) << "it starts gently";
+    RunFor(0.4);
+    const auto t = static_cast<float>(GetEngine().GetTime().unscaledTime - start);
+    const float omega = 6.638352f / 1.0f;
+    EXPECT_NEAR(rig->Closeness(), goal + (1.0f - goal) * (1.0f + omega * t) * std::exp(-omega * t), 1e-3f);
+    RunFor(2.5);
+    EXPECT_NEAR(DrawnShare(), 0.1f, 2e-3f) << "in until the subject fills its share";
+    EXPECT_TRUE(VecNear(PlayerOnScreen(), Vec3(before.x, before.y, PlayerOnScreen().z), 1e-3f))
+        << "coming in along the line to her keeps her where she was on screen";
+    EXPECT_TRUE(VecNear(rig->BodyPosition(), Player().Position() + Vec3(1.5f, 1, -10)))
+        << "the body stage does not move";
+
+    // Never nearer than `closest` of the body stage's distance.
+    rig->Framing().closest = 0.5f;
+    RunFor(3.0);
+    EXPECT_NEAR(rig->Closeness(), 0.5f, 1e-3f);
+    EXPECT_NEAR(DrawnShare(), 2.0f * far, 2e-3f);
+
+    // A subject bigger than its share: back out to the body stage's place.
+    Find("/Player/Top")->GetTransform().SetLocalPosition({0, 2, 0});
+    RunFor(5.0);
+    EXPECT_EQ(rig->Closeness(), 1.0f);
+    EXPECT_EQ(CameraTransform().Position(), rig->BodyPosition());
+  }
+}
+
+TEST_F(FramingTest, ASomersaultIsMeasuredOverAWholeTurnSoTheViewDoesNotPump) {
+  std::vector<float> ranges;
+  for (const char* axis : {"[0, 0, 0]", "[1, 0, 0]"}) {
+    SCOPED_TRACE(axis);
+    FollowCamera* rig = LoadSubject(0.5f, std::string(R"({"screenShare": 0.08, "closest": 0.2, "padding": 0.05, "turnAxis": )") +
+                                              axis + R"(, "turnSpeed": 90, "inDamping": 0.3, "outDamping": 1})");
+    ASSERT_NE(rig, nullptr);
+    // She spins about her own x at 360 degrees a second: end on to the camera twice a turn.
+    float angle = 0.0f;
+    auto spin = [&](double seconds) {
+      for (int frame = 0; frame < static_cast<int>(seconds * 60.0); ++frame) {
+        angle += 360.0f * FrameStep();
+        Player().SetRotation(math::Euler(angle, 0.0f, 0.0f));
+        StepFrames(1);
+      }
+    };
+    spin(3.0);
+    float lo = 1.0f, hi = 0.0f;
+    for (int frame = 0; frame < 60; ++frame) {
+      spin(1.0 / 60.0);
+      lo = std::min(lo, rig->Closeness());
+      hi = std::max(hi, rig->Closeness());
+    }
+    ranges.push_back(hi - lo);
+  }
+  EXPECT_GT(ranges[0], 0.2f) << "measured only as she shows now, the camera pumps every half turn";
+  EXPECT_LT(ranges[1], 0.02f) << "measured over a turn, it holds still while she spins";
+}
+
+TEST_F(FollowCameraTest, RetargetHandsTheFollowOverWithoutAJump) {
+  FollowCamera* rig = Load(R"("_body": {"followOffset": [0, 3, -6], "damping": [1, 1, 1]},
+      "_aim": {"deadZoneWidth": 0, "deadZoneHeight": 0, "horizontalDamping": 0.5, "verticalDamping": 0.5})");
+  ASSERT_NE(rig, nullptr);
+  SceneObject* other = Find("/Player")->CreateChild("Other");  // the player stands still
+  other->GetTransform().SetPosition({3, -1, 2});
+  StepFrames(2);
+  const Vec3 before = CameraTransform().Position();
+  const Quat turn = CameraTransform().Rotation();
+  rig->Retarget(&other->GetTransform(), Vec3(0, 0.5f, 0));
+  StepFrames(1);
+  EXPECT_EQ(rig->Follow(), &other->GetTransform());
+  EXPECT_LT(glm::length(CameraTransform().Position() - before), 0.05f) << "the gap is carried over";
+  EXPECT_TRUE(QuatNear(CameraTransform().Rotation(), turn, 0.5f)) << "and so is the aimed point's";
+  RunFor(4.0);
+  EXPECT_TRUE(VecNear(CameraTransform().Position(), Vec3(3, 2, -4), 1e-2f)) << "then it follows the new target";
+  const Vec3 v = Find("/Cam")->GetComponent<Camera>()->WorldToViewportPoint(Vec3(3, -0.5f, 2));
+  EXPECT_NEAR(v.x, 0.5f, 1e-2f);
+  EXPECT_NEAR(v.y, 0.5f, 1e-2f);
 }
 
 TEST(DampingResidualTest, MatchesItsDefinition) {
