@@ -147,17 +147,9 @@ FollowCamera::SubjectView FollowCamera::ViewSubject(const Vec3& from, bool overA
     }
     if (seen < 2) return {};
     depth /= static_cast<float>(seen);
-    const Vec2 pad(std::max(_framing.padding, 0.0f) / depth);
-    lo -= pad;
-    hi += pad;
-    const float share = std::max(hi.x - lo.x, hi.y - lo.y) / (2.0f * tanV);
-    if (turn == 0) {
-      view = {share, depth, lo, hi};
-    } else {
-      view.share = std::min(view.share, share);
-      view.lo = glm::min(view.lo, lo);
-      view.hi = glm::max(view.hi, hi);
-    }
+    const Vec2 size = hi - lo + Vec2(2.0f * std::max(_framing.padding, 0.0f) / depth);
+    const float share = std::max(size.x, size.y) / (2.0f * tanV);
+    if (turn == 0 || share < view.share) view = {share, depth};
   }
   return view;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The follow camera rig, on the camera's object, updated in OnLateUpdate (after the
-// player has moved). Four stages, applied in order every frame:
+// player has moved). Four stages every frame (the framing stage runs before the aim
+// stage turns the camera from where it put it):
 //
 //   Body   follows the target's position at an offset. Each world axis closes its gap
 //          with its own damping d (seconds): after d seconds 1% of a gap is left, the
@@ -87,8 +88,8 @@ struct FollowFraming {
   float padding = 0.1f;      ///< metres added around each bone (the skin beyond the joints)
   Vec3 turnAxis{0.0f};       ///< the follow target's own axis it spins about (x: a somersault); 0: none
   float turnSpeed = 90.0f;   ///< degrees a second about turnAxis from which she is measured over a whole turn
-  float inDamping = 0.3f;    ///< seconds to close 99% of the way in
-  float outDamping = 1.0f;   ///< seconds to close 99% of the way back out
+  float inDamping = 0.3f;    ///< seconds the spring takes to leave 1% of a step in
+  float outDamping = 1.0f;   ///< the same back out
   static void Reflect(FieldBuilder<FollowFraming>& f);
 };
 
@@ -163,15 +164,12 @@ class FollowCamera final : public Component {
   void AimAt(const Vec3& aimPoint, float dt, bool snap);
   /// The frame's tangent of half the vertical field of view and the aspect.
   std::pair<float, float> Lens() const;
-  /// How the subject is seen from `from`: its share of the screen height, the mean depth
-  /// of its bones, and the box it covers (view tangents x / z, y / z, padded). With
-  /// `overATurn` the share is the smallest over turns of the pose about the framing's
-  /// axis and the box holds them all.
+  /// How the subject is seen from `from`: its share of the screen height and the mean
+  /// depth of its bones. With `overATurn` the share is the smallest over turns of the
+  /// pose about the framing's axis.
   struct SubjectView {
     float share = 0.0f;  ///< 0: nothing to frame by
     float depth = 0.0f;
-    Vec2 lo{0.0f};
-    Vec2 hi{0.0f};
   };
   SubjectView ViewSubject(const Vec3& from, bool overATurn) const;
   /// The closeness the framing stage aims at for `view`, coming in towards a point at

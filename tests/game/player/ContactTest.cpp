@@ -88,12 +88,15 @@ TEST_F(ContactTest, ABackwardRampEntryKillsOnlyBelowMinus0_8WithTheRampsSwitchIn
     EXPECT_EQ(GetLog().PlainTexts().front(), "Obstacle Trigger");
     EXPECT_EQ(Player().GetJumpObstacle(), &ramp);
     EXPECT_TRUE(ramp.IsLocked()) << "the ramp is activated either way";
-    EXPECT_EQ(Camera().Aim().lookAheadSmoothing, 7.0f) << "the default camera";
     if (c.expected == StatePlayer::Dead) {
+      // The default camera, then the death camera on her ragdoll in the frame she died.
+      EXPECT_NE(Camera().Follow(), &Player().GetTransform()) << "the death camera";
+      EXPECT_EQ(Camera().Aim().lookAheadSmoothing, 0.0f) << "the death camera";
       EXPECT_LT(deadEffect.PlaybackTime(), effectAgeBefore) << "the ramp's death effect restarted";
       EXPECT_FALSE(Player().GetAnimator()->IsEnabled());
       EXPECT_FALSE(ramp.IsDead()) << "no launch, so no pass-through is armed";
     } else {
+      EXPECT_EQ(Camera().Aim().lookAheadSmoothing, 7.0f) << "the default camera";
       EXPECT_TRUE(Player().GetSceneObject().GetComponent<JumpPhysics>()->IsJump());
       EXPECT_TRUE(Player().GetAnimator()->IsTriggerSet("Group") || Player().GetAnimator()->CurrentStateName() == "takeoff");
       EXPECT_EQ(Rig().Mode(), RagdollMode::Kinematic);
