@@ -5,6 +5,7 @@
 
 #include "engine/camera/GradientNoise.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/DrawnPoses.h"
 #include "engine/scene/SceneObject.h"
@@ -129,16 +130,19 @@ FollowCamera::SubjectView FollowCamera::ViewSubject(const Vec3& from, bool overA
   const int turns = overATurn && glm::dot(axis, axis) > 0.0f ? kFramingTurns : 1;
   const Quat toView = glm::inverse(BaseRotation());
   const float tanV = Lens().first;
+  // The bones' places relative to the target, read once for every turn.
+  _boneOffsets.clear();
+  for (const Handle<Transform>& handle : subject->Bones()) {
+    if (const Transform* bone = handle.Get()) _boneOffsets.push_back(bone->Position() - follow->Position());
+  }
   SubjectView view;
   for (int turn = 0; turn < turns; ++turn) {
     const Quat spin = glm::angleAxis(2.0f * math::kPi * static_cast<float>(turn) / static_cast<float>(turns), axis);
     Vec2 lo(1e9f), hi(-1e9f);
     float depth = 0.0f;
     int seen = 0;
-    for (const Handle<Transform>& handle : subject->Bones()) {
-      const Transform* bone = handle.Get();
-      if (bone == nullptr) continue;
-      const Vec3 v = toView * (centre + spin * (bone->Position() - follow->Position()) - from);
+    for (const Vec3& offset : _boneOffsets) {
+      const Vec3 v = toView * (centre + spin * offset - from);
       if (v.z < 0.05f) return {};  // behind or at the camera: nothing to frame by
       lo = glm::min(lo, Vec2(v.x / v.z, v.y / v.z));
       hi = glm::max(hi, Vec2(v.x / v.z, v.y / v.z));
@@ -181,8 +185,12 @@ void FollowCamera::Frame(float dt, bool snap) {
   const Vec3 followed = FollowPoint();
   const Quat turn = BaseRotation();
   const float depth = glm::dot(followed - _basePosition, math::Forward(turn));
-  const SubjectView view = ViewSubject(_basePosition, _turnSpeed >= _framing.turnSpeed);
-  const float goal = FramingGoal(view, depth);
+  // Her size on screen matters only where a frame is drawn: a frame nobody draws keeps
+  // the closeness as it is (the game's rules never read the camera).
+  const RenderSystem* render = RenderSystem::Current();
+  const bool drawn = render == nullptr || render->GathersScene();
+  const SubjectView view = drawn ? ViewSubject(_basePosition, _turnSpeed >= _framing.turnSpeed) : SubjectView{};
+  const float goal = drawn ? FramingGoal(view, depth) : _closeness;
   if (snap) {
     _closeness = goal;
     _closenessSpeed = 0.0f;

@@ -47,6 +47,7 @@
 //
 // All times are scaled game time: a paused game holds the camera still.
 
+#include <vector>
 #include <cstdint>
 #include <utility>
 
@@ -187,6 +188,7 @@ class FollowCamera final : public Component {
   Handle<Transform> _follow;
   Handle<Transform> _lookAt;
   Handle<SkinnedMeshRenderer> _subject;
+  mutable std::vector<Vec3> _boneOffsets;  // ViewSubject's scratch: each bone relative to the target
   FollowBody _body;
   FollowAim _aim;
   FollowFraming _framing;
