@@ -7,9 +7,42 @@
 
 namespace salto {
 
-void DrawnPoses::BeginStep() { _moved.clear(); }
+void DrawnPoses::BeginStep() {
+  _moved.clear();
+  ++_step;
+}
+
+DrawnPoses::Slot& DrawnPoses::SlotFor(ObjectId id) {
+  if (id.index >= _slots.size()) _slots.resize(id.index + 1);
+  return _slots[id.index];
+}
+
+const DrawnPoses::Moved* DrawnPoses::MovedOf(const Slot& slot, ObjectId id) const {
+  if (slot.step != _step || slot.moved == kNone) return nullptr;
+  const Moved& moved = _moved[slot.moved];
+  return moved.transform.Id() == id ? &moved : nullptr;
+}
+
+const DrawnPoses::Placed* DrawnPoses::PlacedOf(const Slot& slot, ObjectId id) const {
+  if (slot.frame != _frame || slot.placed == kNone) return nullptr;
+  const Placed& placed = _placed[slot.placed];
+  return placed.transform.Id() == id ? &placed : nullptr;
+}
+
+const DrawnPoses::Led* DrawnPoses::LedOf(const Slot& slot, ObjectId id) const {
+  if (slot.frame != _frame || slot.led == kNone) return nullptr;
+  const Led& led = _leads[slot.led];
+  return led.transform.Id() == id ? &led : nullptr;
+}
 
 void DrawnPoses::Record(const Transform& transform, const Vec3& fromPosition, const Quat& fromRotation) {
+  const ObjectId id = transform.Id();
+  Slot& slot = SlotFor(id);
+  // A transform recorded twice in a step is drawn from its first record.
+  if (MovedOf(slot, id) == nullptr) {
+    slot.step = _step;
+    slot.moved = static_cast<std::uint32_t>(_moved.size());
+  }
   Moved moved;
   moved.transform = Handle<Transform>(const_cast<Transform*>(&transform));
   moved.fromPosition = fromPosition;
@@ -22,25 +55,28 @@ void DrawnPoses::Record(const Transform& transform, const Vec3& fromPosition, co
 void DrawnPoses::BeginFrame() {
   _placed.clear();
   _leads.clear();
+  ++_frame;
 }
 
 void DrawnPoses::SetLead(const Transform& transform, const Quat& turn) {
   const ObjectId id = transform.Id();
-  for (Led& led : _leads) {
-    if (led.transform.Id() == id) {
-      led.turn = turn;
-      return;
-    }
+  Slot& slot = SlotFor(id);
+  if (LedOf(slot, id) != nullptr) {
+    _leads[slot.led].turn = turn;
+    return;
   }
+  if (slot.frame != _frame) {
+    slot.frame = _frame;
+    slot.placed = kNone;
+  }
+  slot.led = static_cast<std::uint32_t>(_leads.size());
   _leads.push_back({Handle<Transform>(const_cast<Transform*>(&transform)), turn});
 }
 
 const DrawnPoses::Led* DrawnPoses::FindLead(const Transform& transform) const {
   const ObjectId id = transform.Id();
-  for (const Led& led : _leads) {
-    if (led.transform.Id() == id) return &led;
-  }
-  return nullptr;
+  const Slot* slot = SlotOf(id);
+  return slot != nullptr ? LedOf(*slot, id) : nullptr;
 }
 
 Quat DrawnPoses::Lead(const Transform& transform) const {
@@ -61,42 +97,48 @@ void DrawnPoses::TurnAbout(const Vec3& pivot, const Quat& turn, Vec3& position, 
 
 void DrawnPoses::SetDrawn(const Transform& transform, const Vec3& position, const Quat& rotation) {
   const ObjectId id = transform.Id();
-  for (Placed& placed : _placed) {
-    if (placed.transform.Id() == id) {
-      placed.position = position;
-      placed.rotation = rotation;
-      return;
-    }
+  Slot& slot = SlotFor(id);
+  if (PlacedOf(slot, id) != nullptr) {
+    Placed& placed = _placed[slot.placed];
+    placed.position = position;
+    placed.rotation = rotation;
+    return;
   }
+  if (slot.frame != _frame) {
+    slot.frame = _frame;
+    slot.led = kNone;
+  }
+  slot.placed = static_cast<std::uint32_t>(_placed.size());
   _placed.push_back({Handle<Transform>(const_cast<Transform*>(&transform)), position, rotation});
 }
 
-bool DrawnPoses::OwnCorrection(const Transform& transform, Correction& out) const {
+bool DrawnPoses::OwnCorrection(const Transform& transform, const Slot& slot, Correction& out) const {
   const ObjectId id = transform.Id();
-  for (const Placed& placed : _placed) {
-    if (placed.transform.Id() != id) continue;
+  if (const Placed* placed = PlacedOf(slot, id)) {
     out.pivot = transform.Position();
-    out.turn = placed.rotation * glm::inverse(transform.Rotation());
-    out.drawnPivot = placed.position;
+    out.turn = placed->rotation * glm::inverse(transform.Rotation());
+    out.drawnPivot = placed->position;
     return true;
   }
-  for (const Moved& moved : _moved) {
-    if (moved.transform.Id() != id) continue;
-    // Code may have moved it since the step (a contact handler placing her on a ramp's
-    // line, a turn written every frame): the step's remaining motion is taken off where
-    // code put it, so the move shows and the motion stays smooth.
-    const Vec3 position = transform.Position();
-    const Quat rotation = transform.Rotation();
-    const Vec3 lag = math::Lerp(moved.fromPosition, moved.toPosition, _fraction) - moved.toPosition;
-    const Quat turnLag = math::Slerp(moved.fromRotation, moved.toRotation, _fraction) * glm::inverse(moved.toRotation);
-    const Vec3 drawnPosition = position + lag;
-    const Quat drawnRotation = glm::normalize(turnLag * rotation);
-    out.pivot = position;
-    out.turn = drawnRotation * glm::inverse(rotation);
-    out.drawnPivot = drawnPosition;
-    return true;
+  const Moved* moved = MovedOf(slot, id);
+  if (moved == nullptr) return false;
+  // Code may have moved it since the step (a contact handler placing her on a ramp's
+  // line, a turn written every frame): the step's remaining motion is taken off where
+  // code put it, so the move shows and the motion stays smooth.
+  if (!moved->lagKnown || moved->lagFraction != _fraction) {
+    moved->lag = math::Lerp(moved->fromPosition, moved->toPosition, _fraction) - moved->toPosition;
+    moved->turnLag = math::Slerp(moved->fromRotation, moved->toRotation, _fraction) * glm::inverse(moved->toRotation);
+    moved->lagFraction = _fraction;
+    moved->lagKnown = true;
   }
-  return false;
+  const Vec3 position = transform.Position();
+  const Quat rotation = transform.Rotation();
+  const Vec3 drawnPosition = position + moved->lag;
+  const Quat drawnRotation = glm::normalize(moved->turnLag * rotation);
+  out.pivot = position;
+  out.turn = drawnRotation * glm::inverse(rotation);
+  out.drawnPivot = drawnPosition;
+  return true;
 }
 
 bool DrawnPoses::FindCorrection(const Transform& transform, Correction& out) const {
@@ -107,8 +149,10 @@ bool DrawnPoses::FindCorrection(const Transform& transform, Correction& out) con
   const Transform* ledAt = nullptr;
   bool found = false;
   for (const Transform* t = &transform; t != nullptr && !found; t = t->Parent()) {
-    if (led == nullptr && (led = FindLead(*t)) != nullptr) ledAt = t;
-    found = OwnCorrection(*t, out);
+    const Slot* slot = SlotOf(t->Id());
+    if (slot == nullptr) continue;
+    if (led == nullptr && (led = LedOf(*slot, t->Id())) != nullptr) ledAt = t;
+    found = OwnCorrection(*t, *slot, out);
   }
   if (!found && led == nullptr) return false;
   if (!found) out = Correction{};

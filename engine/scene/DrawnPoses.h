@@ -30,6 +30,7 @@
 //   hangs below it unless that is recorded or placed itself; `ApplyLead` brings a pose
 //   drawn apart from the transform (a ragdoll limb) along. Forgotten at the next frame.
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -89,6 +90,12 @@ class DrawnPoses {
     Quat fromRotation = math::Identity();
     Vec3 toPosition{0.0f};
     Quat toRotation = math::Identity();
+    // The step's motion not yet reached at `lagFraction`, worked out once per fraction:
+    // drawn = (lag + position, turnLag · rotation) of where the transform is now.
+    mutable bool lagKnown = false;
+    mutable float lagFraction = 0.0f;
+    mutable Vec3 lag{0.0f};
+    mutable Quat turnLag = math::Identity();
   };
   struct Placed {
     Handle<Transform> transform;
@@ -105,16 +112,36 @@ class DrawnPoses {
     Quat turn = math::Identity();
     Vec3 drawnPivot{0.0f};
   };
+  /// Where a transform's records are, by the slot of its object id: the step's record is
+  /// valid while `step` is the current step's stamp, the placed pose and the lead while
+  /// `frame` is the current frame's. Each record's own handle confirms the id (a slot is
+  /// reused by other objects), so a lookup is a few loads however many records there are.
+  static constexpr std::uint32_t kNone = ~std::uint32_t{0};
+  struct Slot {
+    std::uint64_t step = 0;
+    std::uint64_t frame = 0;
+    std::uint32_t moved = kNone;
+    std::uint32_t placed = kNone;
+    std::uint32_t led = kNone;
+  };
 
   /// The correction of the nearest recorded or placed transform at or above `transform`,
   /// or false when there is none.
   bool FindCorrection(const Transform& transform, Correction& out) const;
-  bool OwnCorrection(const Transform& transform, Correction& out) const;
+  bool OwnCorrection(const Transform& transform, const Slot& slot, Correction& out) const;
+  const Slot* SlotOf(ObjectId id) const { return id.index < _slots.size() ? &_slots[id.index] : nullptr; }
+  Slot& SlotFor(ObjectId id);
+  const Moved* MovedOf(const Slot& slot, ObjectId id) const;
+  const Placed* PlacedOf(const Slot& slot, ObjectId id) const;
+  const Led* LedOf(const Slot& slot, ObjectId id) const;
   const Led* FindLead(const Transform& transform) const;
 
   std::vector<Moved> _moved;
   std::vector<Placed> _placed;
   std::vector<Led> _leads;
+  std::vector<Slot> _slots;
+  std::uint64_t _step = 1;
+  std::uint64_t _frame = 1;
   float _fraction = 1.0f;
 };
 

@@ -117,6 +117,46 @@ TEST_F(DrawnPosesTest, ALeadTurnsItAndWhatHangsBelowAboutItsDrawnPositionForItsF
   EXPECT_TRUE(QuatNear(Drawn().Lead(At("/Body")), math::Identity()));
 }
 
+TEST_F(DrawnPosesTest, EachTransformFindsItsOwnRecordsWhateverElseWasRecordedPlacedOrLedAroundIt) {
+  StepBody();
+  Transform& still = At("/Still");
+  // A second record of the same transform in a step: the first one draws it.
+  Drawn().Record(At("/Body"), Vec3(100, 0, 0), math::Identity());
+  Drawn().SetFraction(0.5f);
+  EXPECT_TRUE(VecNear(DrawnPosition(At("/Body")), Vec3(2, 0, 0), 1e-5f));
+
+  // A transform made after the one recorded is gone (it may take over its object slot)
+  // is drawn where it stands until it is recorded itself, then from its own record.
+  SceneObject::Destroy(Find("/Body"));
+  GetEngine().FlushDestroyed();
+  Transform& fresh = Find("/Still")->CreateChild("Fresh")->GetTransform();
+  Transform& other = GetEngine().ActiveScene()->CreateObject("Other")->GetTransform();
+  EXPECT_EQ(DrawnMatrix(fresh), fresh.LocalToWorld());
+  EXPECT_EQ(DrawnMatrix(other), other.LocalToWorld());
+  const Vec3 from = other.Position();
+  other.SetPosition(from + Vec3(0, 0, 4));
+  Drawn().Record(other, from, math::Identity());
+  EXPECT_TRUE(VecNear(DrawnPosition(other), from + Vec3(0, 0, 2), 1e-5f));
+  EXPECT_EQ(DrawnMatrix(fresh), fresh.LocalToWorld());
+
+  // A placed pose and a lead on one transform are both forgotten at the next frame, also
+  // when only one of them is set again.
+  Drawn().SetDrawn(still, Vec3(0, 9, 0), math::Identity());
+  Drawn().SetLead(still, math::AngleAxis(90.0f, Vec3(0, 1, 0)));
+  EXPECT_TRUE(VecNear(DrawnPosition(still), Vec3(0, 9, 0), 1e-5f)) << "placed, not turned about itself";
+  Drawn().BeginFrame();
+  Drawn().SetLead(still, math::AngleAxis(90.0f, Vec3(0, 1, 0)));
+  EXPECT_TRUE(VecNear(DrawnPosition(still), Vec3(5, 0, 0), 1e-5f)) << "the placed pose of the last frame is gone";
+  EXPECT_TRUE(QuatNear(DrawnRotation(still), math::AngleAxis(90.0f, Vec3(0, 1, 0))));
+  Drawn().BeginFrame();
+  Drawn().SetDrawn(still, Vec3(0, 9, 0), math::Identity());
+  EXPECT_TRUE(QuatNear(DrawnRotation(still), math::Identity())) << "the lead of the last frame is gone";
+  // The step's record outlives the frame's placed poses and leads, not the next step.
+  EXPECT_TRUE(VecNear(DrawnPosition(other), from + Vec3(0, 0, 2), 1e-5f));
+  Drawn().BeginStep();
+  EXPECT_EQ(DrawnPosition(other), other.Position());
+}
+
 class EarlyProbe final : public Component {
   SALTO_COMPONENT(EarlyProbe)
 
