@@ -68,6 +68,13 @@ Quat Slerp(const Quat& a, const Quat& b, float t) {
     cosTheta = -cosTheta;
   }
   if (cosTheta > 0.9995f) return NLerp(a, to, t);
+  if (t == 0.0f || t == 1.0f) {
+    // At either end the weights below are exactly 1 and 0 (sin θ / sin θ, sin 0 / sin θ):
+    // the same result without the arc's three trigonometric calls.
+    const float wa = t == 0.0f ? 1.0f : 0.0f;
+    const float wb = 1.0f - wa;
+    return glm::normalize(Quat(wa * a.w + wb * to.w, wa * a.x + wb * to.x, wa * a.y + wb * to.y, wa * a.z + wb * to.z));
+  }
   const float theta = std::acos(std::clamp(cosTheta, -1.0f, 1.0f));
   const float sinTheta = std::sin(theta);
   const float wa = std::sin((1.0f - t) * theta) / sinTheta;
