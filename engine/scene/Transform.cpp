@@ -42,15 +42,29 @@ std::uint64_t Transform::WorldVersion() const {
   return _worldVersion;
 }
 
-void Transform::UpdateWorld() const {
-  if (!_worldDirty) return;
-  Mat4 local = glm::translate(Mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
-               glm::scale(Mat4(1.0f), _localScale);
+void Transform::ComputeWorld() const {
+  // Translation · rotation · scale, built column by column rather than multiplied out:
+  // the rotation's columns scaled, the position last (+0 as the product gave it for a
+  // position of -0). Both matrices are affine, so their product needs only the upper
+  // three rows, summed in the order a full product sums them.
+  const glm::mat3 rotation = glm::mat3_cast(_localRotation);
+  const Vec3 column0 = rotation[0] * _localScale.x;
+  const Vec3 column1 = rotation[1] * _localScale.y;
+  const Vec3 column2 = rotation[2] * _localScale.z;
+  const Vec3 position = _localPosition + Vec3(0.0f);
   if (const Transform* parent = Parent()) {
-    _localToWorld = parent->LocalToWorld() * local;
+    const Mat4& p = parent->LocalToWorld();
+    const Vec3 p0(p[0]), p1(p[1]), p2(p[2]), p3(p[3]);
+    _localToWorld[0] = Vec4(p0 * column0.x + p1 * column0.y + p2 * column0.z, 0.0f);
+    _localToWorld[1] = Vec4(p0 * column1.x + p1 * column1.y + p2 * column1.z, 0.0f);
+    _localToWorld[2] = Vec4(p0 * column2.x + p1 * column2.y + p2 * column2.z, 0.0f);
+    _localToWorld[3] = Vec4(p0 * position.x + p1 * position.y + p2 * position.z + p3, 1.0f);
     _worldRotation = glm::normalize(parent->Rotation() * _localRotation);
   } else {
-    _localToWorld = local;
+    _localToWorld[0] = Vec4(column0, 0.0f);
+    _localToWorld[1] = Vec4(column1, 0.0f);
+    _localToWorld[2] = Vec4(column2, 0.0f);
+    _localToWorld[3] = Vec4(position, 1.0f);
     _worldRotation = _localRotation;
   }
   _worldDirty = false;

@@ -70,7 +70,11 @@ class Transform final : public Component {
   friend class SceneObject;
 
   void MarkWorldDirty();
-  void UpdateWorld() const;
+  /// Brings the world placement up to date (cheap when it is: the check is inline).
+  void UpdateWorld() const {
+    if (_worldDirty) ComputeWorld();
+  }
+  void ComputeWorld() const;
 
   Vec3 _localPosition{0.0f};
   Quat _localRotation = math::Identity();
