@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/scene/SceneObject.h"
 #include "tests/support/Approx.h"
 #include "tests/support/SceneFixture.h"
@@ -40,6 +42,27 @@ TEST(MathConventions, LookRotation) {
   EXPECT_TRUE(VecNear(math::Forward(up), Vec3(0, 1, 0)));
   const Quat sideUp = math::LookRotation(Vec3(0, 0, 1), Vec3(1, 0, 0));  // up hint along right
   EXPECT_TRUE(VecNear(math::Up(sideUp), Vec3(1, 0, 0)));
+}
+
+TEST(MathConventions, SlerpRunsFromOneEndToTheOtherAlongTheShorterArc) {
+  struct Case {
+    const char* name;
+    Quat a, b;
+  };
+  const Quat yaw = math::Euler(0, 120, 0);
+  const Case cases[] = {{"far apart", math::Identity(), yaw},
+                        {"the other sign of the same end", math::Identity(), -yaw},
+                        {"close together", math::Euler(0, 10, 0), math::Euler(0, 11, 0)},
+                        {"equal", yaw, yaw}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(QuatNear(math::Slerp(c.a, c.b, 0.0f), c.a, 1e-3f));
+    EXPECT_TRUE(QuatNear(math::Slerp(c.a, c.b, 1.0f), c.b, 1e-3f));
+    EXPECT_TRUE(QuatNear(math::Slerp(c.a, c.b, -2.0f), c.a, 1e-3f)) << "clamped";
+    EXPECT_TRUE(QuatNear(math::Slerp(c.a, c.b, 3.0f), c.b, 1e-3f)) << "clamped";
+    EXPECT_NEAR(math::Angle(c.a, math::Slerp(c.a, c.b, 0.25f)), 0.25f * math::Angle(c.a, c.b), 1e-2f);
+    EXPECT_NEAR(glm::length(math::Slerp(c.a, c.b, 1.0f)), 1.0f, 1e-6f);
+  }
 }
 
 class TransformTest : public SceneFixture {
@@ -129,6 +152,32 @@ TEST_F(TransformTest, TheInverseMatrixFollowsEveryChange) {
     EXPECT_TRUE(VecNear(t.Position(), world, 1e-4f));
     EXPECT_TRUE(QuatNear(t.Rotation(), math::Euler(0, 0, 20)));
     p.SetLocalRotation(math::Euler(10.0f * static_cast<float>(change), 20, 0));
+  }
+}
+
+TEST_F(TransformTest, TheWorldMatrixIsEachParentsMatrixTimesTranslationRotationScale) {
+  Transform& p = parent->GetTransform();
+  Transform& t = child->GetTransform();
+  Transform& grandchild = child->CreateChild("Grandchild")->GetTransform();
+  auto trs = [](const Transform& x) {
+    return glm::translate(Mat4(1.0f), x.LocalPosition()) * glm::mat4_cast(x.LocalRotation()) *
+           glm::scale(Mat4(1.0f), x.LocalScale());
+  };
+  const Vec3 scales[] = {{2, 2, 2}, {1, 2, 3}, {-1, 0.5f, 4}};
+  for (const Vec3& scale : scales) {
+    SCOPED_TRACE(math::ToString(scale));
+    p.SetLocalScale(scale);  // uniform, non-uniform under a turn (a shear below it), mirrored
+    t.SetLocalRotation(math::Euler(30, -20, 10));
+    t.SetLocalScale(Vec3(0.5f, 1, 2));
+    grandchild.SetLocalPosition(Vec3(0.3f, -1, 2));
+    grandchild.SetLocalRotation(math::Euler(-70, 5, 45));
+    const Mat4 expected = trs(p) * trs(t) * trs(grandchild);
+    const Mat4& world = grandchild.LocalToWorld();
+    for (int column = 0; column < 4; ++column) {
+      EXPECT_TRUE(VecNear(Vec3(world[column]), Vec3(expected[column]), 1e-5f)) << "column " << column;
+      EXPECT_EQ(world[column][3], column == 3 ? 1.0f : 0.0f);
+    }
+    EXPECT_TRUE(QuatNear(grandchild.Rotation(), p.LocalRotation() * t.LocalRotation() * grandchild.LocalRotation()));
   }
 }
 
