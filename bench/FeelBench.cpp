@@ -76,7 +76,9 @@ class ProbeInput final : public InputSource {
 /// A headless game on a fresh data folder, started in a level with the autopilot.
 class Game {
  public:
-  explicit Game(int level, float frameStep = kFrameStep)
+  /// `drawn`: the frames are gathered for drawing as a window's would be (what is drawn
+  /// only in a drawn frame, her skinned body's pose between steps, is then measurable).
+  explicit Game(int level, float frameStep = kFrameStep, bool drawn = false)
       : _pilot(autopilot::Mode::Play, 1), _probe(_pilot), _frameStep(frameStep) {
     const auto data = std::filesystem::temp_directory_path() / "salto-bench-feel";
     std::filesystem::remove_all(data);
@@ -90,7 +92,7 @@ class Game {
     _engine = std::make_unique<Engine>();
     _engine->SetSceneSource(_source.get());
     _engine->AddSubsystem<Input>().SetSource(&_probe);
-    _engine->AddSubsystem<RenderSystem>().SetGatherWithoutDevice(false);
+    _engine->AddSubsystem<RenderSystem>().SetGatherWithoutDevice(drawn);
     _engine->AddSubsystem<AudioSystem>(false);
     if (level >= _source->SceneCount() || !_engine->LoadSceneNow(SceneKey::ByIndex(level), LoadMode::Single)) {
       _engine.reset();
@@ -272,7 +274,7 @@ void PlayerScreenShare(benchmark::State& state) {
     sizes.clear();
     int levels = 1;
     for (int level = 1; level <= levels; ++level) {
-      Game game(level);
+      Game game(level, kFrameStep, true);  // her drawn body: the frames are drawn
       if (!game.Ok()) {
         state.SkipWithError("the build's levels cannot be loaded");
         return;

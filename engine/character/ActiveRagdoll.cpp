@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Time.h"
 
@@ -521,7 +522,11 @@ void ActiveRagdoll::WriteDrawnPose() {
   const std::size_t joints = skeleton.JointCount();
   const bool sampled = animator != nullptr && animator->AnimatedPose().size() == joints;
   Engine* engine = Engine::Current();
-  DrawnPoses* drawn = engine != nullptr ? &engine->GetDrawnPoses() : nullptr;
+  // The joints are written in every frame (they are her pose for whoever reads it); the
+  // poses placed for drawing between steps only in a frame that is drawn.
+  const RenderSystem* render = RenderSystem::Current();
+  const bool drawing = render == nullptr || render->GathersScene();
+  DrawnPoses* drawn = engine != nullptr && drawing ? &engine->GetDrawnPoses() : nullptr;
   const Transform* target = IsAlive(_targetRoot) ? &_targetRoot->GetTransform() : nullptr;
   // The animated pose hangs on the target root: one drawn correction, looked up once per
   // frame (drawn = offset + turn · animated).
