@@ -3,11 +3,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -105,6 +107,17 @@ struct ChildRun {
   long peakKilobytes = 0;
 };
 
+/// The high-water mark of a process's memory since it exec'd (VmHWM), in kB; 0 when it
+/// cannot be read (no /proc, or the process is gone).
+long HighWaterKilobytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return 0;
+}
+
 /// Runs `argv` (the game binary, or a tool that runs it) to its end; false when it could
 /// not start or did not exit with status 0. Its error stream is dropped (a driver's chatter).
 bool RunChild(const std::vector<std::string>& argv, ChildRun& run) {
@@ -123,15 +136,29 @@ bool RunChild(const std::vector<std::string>& argv, ChildRun& run) {
     _exit(127);
   }
   close(fds[1]);
+  // Its peak memory is read from /proc while it runs: the rusage of a forked child also
+  // counts the pages it shared with this process until its exec, and after the larger
+  // benchmarks this process is bigger than a level of the game. The last reading is the
+  // high-water mark of the game's own memory (it only grows until the process ends).
+  long highWater = 0;
   char buffer[4096];
-  ssize_t n;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) run.output.append(buffer, static_cast<std::size_t>(n));
+  for (;;) {
+    pollfd ready{fds[0], POLLIN, 0};
+    const int events = poll(&ready, 1, 2);
+    if (const long kilobytes = HighWaterKilobytes(pid); kilobytes > 0) highWater = kilobytes;
+    if (events < 0 && errno == EINTR) continue;
+    if (events < 0) break;
+    if (events == 0) continue;
+    const ssize_t n = read(fds[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    run.output.append(buffer, static_cast<std::size_t>(n));
+  }
   close(fds[0]);
   int status = 0;
   rusage usage{};
   if (wait4(pid, &status, 0, &usage) != pid) return false;
   run.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  run.peakKilobytes = usage.ru_maxrss;
+  run.peakKilobytes = highWater > 0 ? highWater : usage.ru_maxrss;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
