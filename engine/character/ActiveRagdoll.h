@@ -99,6 +99,11 @@ class ActiveRagdoll final : public Component {
 
   /// The muscles in editor order.
   const std::vector<RagdollMuscle>& Muscles() const { return _muscles; }
+  /// The root limb's body (the first that hangs from no other limb: the girl's pelvis);
+  /// nullptr before the rig has started or when it has none.
+  RigidBody* RootBody() const {
+    return _rootLimb >= 0 ? _muscles[static_cast<std::size_t>(_rootLimb)].body.Get() : nullptr;
+  }
   /// The animated character the rig follows (holds the player component for the girl).
   SceneObject* TargetRoot() const { return _targetRoot.Get(); }
   /// "Alive" while the rig follows the animation (pin weight at least 0.5), "Dead" otherwise;

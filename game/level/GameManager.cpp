@@ -102,23 +102,17 @@ void GameManager::OnDeathCamera() {
   if (!RequireCamera("OnDeathCamera")) return;
   const game::PlayerHandler* player = _playerHandler.Get();
   const ActiveRagdoll* ragdoll = player != nullptr ? player->GetRagdoll() : nullptr;
-  if (ragdoll != nullptr) {
-    // The root limb is the one without a joint to a parent limb.
-    for (const RagdollMuscle& muscle : ragdoll->Muscles()) {
-      if (muscle.joint.Get() != nullptr) continue;
-      if (RigidBody* pelvis = muscle.body.Get()) {
-        // A ragdoll tumbles where no run or flight would take her: the camera aims at
-        // the pelvis itself and turns to keep it near the middle (her lean no longer
-        // needs reading), without look-ahead.
-        FollowAim& aim = _followCamera->Aim();
-        SetAimPreset(aim, kDeathDeadZone, 0.0f, 0.0f);
-        aim.softZoneWidth = aim.softZoneHeight = kDeathSoftZone;
-        aim.screenX = 0.5f;
-        aim.screenY = 0.5f;
-        _followCamera->Retarget(&pelvis->GetTransform(), Vec3(0.0f));
-        return;
-      }
-    }
+  if (RigidBody* pelvis = ragdoll != nullptr ? ragdoll->RootBody() : nullptr) {
+    // A ragdoll tumbles where no run or flight would take her: the camera aims at the
+    // pelvis itself and turns to keep it near the middle (her lean no longer needs
+    // reading), without look-ahead.
+    FollowAim& aim = _followCamera->Aim();
+    SetAimPreset(aim, kDeathDeadZone, 0.0f, 0.0f);
+    aim.softZoneWidth = aim.softZoneHeight = kDeathSoftZone;
+    aim.screenX = 0.5f;
+    aim.screenY = 0.5f;
+    _followCamera->Retarget(&pelvis->GetTransform(), Vec3(0.0f));
+    return;
   }
   LogError("GameManager on {}: OnDeathCamera found no ragdoll root limb on the player; the camera stays on her capsule",
            GetSceneObject().Path());

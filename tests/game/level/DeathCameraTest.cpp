@@ -20,12 +20,10 @@ constexpr float kFrame = 1.0f / 60.0f;
 class DeathCameraTest : public test::GameFixture {
  protected:
   FollowCamera& Rig() { return Get<FollowCamera>("/MainCamera"); }
-  /// The ragdoll's root limb (the one without a joint to a parent limb).
+  /// The ragdoll's root limb.
   Transform* Pelvis() {
-    for (const RagdollMuscle& muscle : Get<ActiveRagdoll>("/Girl/Ragdoll").Muscles()) {
-      if (muscle.joint.Get() == nullptr && muscle.body.Get() != nullptr) return &muscle.body->GetTransform();
-    }
-    return nullptr;
+    RigidBody* root = Get<ActiveRagdoll>("/Girl/Ragdoll").RootBody();
+    return root != nullptr ? &root->GetTransform() : nullptr;
   }
 };
 
@@ -49,12 +47,7 @@ TEST_F(DeathCameraTest, AfterEveryDeathTheCameraFollowsTheRagdollUntilTheLoseCar
     LevelBuilder level;
     level.Floor(-5, c.floorEnd).Girl();
     const test::DeathScene scene = test::AddDeathScene(level, c.cause);
-    ASSERT_NE(LoadScene(level.Json()), nullptr);
-    ForgetEvents();
-    SetFrameStep(kFrame);
-    test::PrepareDeathScene(*this, scene);
-    StepFrames(1);
-    StartGame();
+    ASSERT_TRUE(test::StartDeathScene(*this, level, scene, kFrame));
     ASSERT_TRUE(test::PlayDeathScene(*this, scene));
     Transform* pelvis = Pelvis();
     ASSERT_NE(pelvis, nullptr);

@@ -55,12 +55,7 @@ TEST_F(DeathTest, EveryCauseKillsAtOnceShakesAndRaisesTheLoseEventAfterItsDelay)
     LevelBuilder level;
     level.Floor(-5, 40).Girl();
     const test::DeathScene scene = test::AddDeathScene(level, c.cause);
-    ASSERT_NE(LoadScene(level.Json()), nullptr);
-    ForgetEvents();
-    SetFrameStep(kFrame);
-    test::PrepareDeathScene(*this, scene);
-    StepFrames(1);
-    StartGame();
+    ASSERT_TRUE(test::StartDeathScene(*this, level, scene, kFrame));
     test::StateRecorder states(Player());
     ASSERT_TRUE(test::PlayDeathScene(*this, scene));
     ASSERT_TRUE(RunUntilFor([&] { return Player().GetState() == StatePlayer::Dead; }, 3.0)) << states.Text();

@@ -52,6 +52,19 @@ void PrepareDeathScene(GameFixture& fixture, const DeathScene& scene) {
   fixture.Player().GetTransform().SetRotation(scene.facing);
 }
 
+bool StartDeathScene(GameFixture& fixture, const LevelBuilder& level, const DeathScene& scene, float frameStep) {
+  if (fixture.LoadScene(level.Json()) == nullptr) {
+    ADD_FAILURE() << "the death scene's level did not load";
+    return false;
+  }
+  fixture.ForgetEvents();
+  fixture.SetFrameStep(frameStep);
+  PrepareDeathScene(fixture, scene);
+  fixture.StepFrames(1);
+  fixture.StartGame();
+  return true;
+}
+
 bool PlayDeathScene(GameFixture& fixture, const DeathScene& scene) {
   if (scene.tap == DeathScene::Tap::None) return true;
   if (!fixture.RunUntilFor([&] { return fixture.Player().GetState() == StatePlayer::RotateHorizontal; }, 3.0)) {

@@ -26,6 +26,11 @@ DeathScene AddDeathScene(LevelBuilder& level, game::DeathCause cause);
 /// Before the first frame of the loaded level: sets the game mode and her facing.
 void PrepareDeathScene(GameFixture& fixture, const DeathScene& scene);
 
+/// Loads `level` (with the scene added), forgets the load's events, prepares the scene at a
+/// frame step of `frameStep` and starts the game after one frame. False (with a test
+/// failure) when the level does not load.
+bool StartDeathScene(GameFixture& fixture, const LevelBuilder& level, const DeathScene& scene, float frameStep);
+
 /// After the start: plays the scene's tap on the bar. False (with a test failure) when
 /// she never grips or never turns nose down.
 bool PlayDeathScene(GameFixture& fixture, const DeathScene& scene);
