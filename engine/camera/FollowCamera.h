@@ -30,6 +30,8 @@
 //          shows end on. The closeness moves as a critically damped spring (it starts
 //          and stops gently): inDamping coming in, the slower outDamping going back out,
 //          seconds to 1% of a step. The aim stage then turns from where the camera is.
+//          The subject is measured only in frames that are drawn (RenderSystem::
+//          GathersScene); a frame nobody draws keeps the closeness where it is.
 //   Noise  shakes position and rotation with smooth noise: amplitudes × amplitudeGain
 //          (0 = still), speed × frequencyGain. The shake does not feed back into the
 //          body or aim stages.
@@ -147,6 +149,7 @@ class FollowCamera final : public Component {
   /// on the first update after a follow target is set.
   void Snap();
   /// The camera's place and turn without the shake.
+  /// The camera's place without the shake (the framing stage included).
   Vec3 BasePosition() const { return _position; }
   /// The body stage's place: where the camera would be without the framing stage.
   Vec3 BodyPosition() const { return _basePosition; }
