@@ -1,6 +1,7 @@
 #include "engine/character/ActiveRagdoll.h"
 
 #include <cmath>
+#include <limits>
 
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -34,7 +35,20 @@ constexpr float kPinExponent = 6.0f;
 /// a win moves by a frame or two). Thrown free, the joints alone hold her together.
 constexpr float kHeldPinWeight = 0.5f;
 constexpr int kHeldSolverIterations = 4;
+/// From this pin weight on (the run, the jump, the bar: 0.9 and 1) a pin would land its
+/// limb on the pose within a step or two anyway, so the limbs are kinematic bodies moved
+/// onto it: Bullet neither integrates nor solves them, and they keep the velocity of the
+/// pose, which they take with them when the pin lets go (she dies, she slides).
+constexpr float kOnPosePinWeight = 0.85f;
 constexpr float kMuscleExponent = 3.0f;
+// A body thrown free comes to rest: once it has been free for kRestAfter seconds and its
+// centre of mass has stayed within kRestDistance of one place for kRestTime, every limb
+// sleeps (a collapsed body would otherwise rock and creep for many seconds on its round
+// limbs under the weak pins, and a forearm caught between the floor and its joint
+// limits can shake). Anything that moves a limb wakes the whole body again.
+constexpr float kRestAfter = 1.0f;      // s
+constexpr float kRestTime = 0.5f;       // s
+constexpr float kRestDistance = 0.03f;  // m
 // Limits on how hard a pin may pull beyond the target's own motion: a limb held far from
 // its target (a wall, a frozen pose on the floor) is pulled back at these speeds at most.
 constexpr float kMaxPullSpeed = 10.0f;  // m/s
@@ -104,7 +118,12 @@ void SetWeight(float& field, float value, const ActiveRagdoll& rig, const char* 
 }  // namespace
 
 void ActiveRagdoll::SetMappingWeight(float weight) { SetWeight(_mappingWeight, weight, *this, "mapping weight"); }
-void ActiveRagdoll::SetPinWeight(float weight) { SetWeight(_pinWeight, weight, *this, "pin weight"); }
+void ActiveRagdoll::SetPinWeight(float weight) {
+  SetWeight(_pinWeight, weight, *this, "pin weight");
+  // Let go now, not at the next step: a push given in the same frame (the death throw)
+  // lands on a dynamic limb.
+  if (_prepared) ApplyBodyKinds();
+}
 void ActiveRagdoll::SetMuscleWeight(float weight) { SetWeight(_muscleWeight, weight, *this, "muscle weight"); }
 void ActiveRagdoll::SetMuscleDamper(float damper) { SetWeight(_muscleDamper, damper, *this, "muscle damper"); }
 
@@ -257,8 +276,19 @@ void ActiveRagdoll::ApplyModeToBodies() {
     }
     _limbsActive = wanted;
   }
+  ApplyBodyKinds();
+}
+
+bool ActiveRagdoll::OnPose() const {
+  return _mode == RagdollMode::Kinematic || (_mode == RagdollMode::Active && _pinWeight >= kOnPosePinWeight);
+}
+
+void ActiveRagdoll::ApplyBodyKinds() {
+  const bool kinematic = OnPose();
   for (const RagdollMuscle& muscle : _muscles) {
-    if (RigidBody* body = muscle.body.Get()) body->SetKinematic(_mode == RagdollMode::Kinematic);
+    if (RigidBody* body = muscle.body.Get(); body != nullptr && body->IsKinematic() != kinematic) {
+      body->SetKinematic(kinematic);
+    }
   }
 }
 
@@ -398,21 +428,74 @@ void ActiveRagdoll::OnPhysicsStep() {
   for (const RagdollMuscle& muscle : _muscles) {
     if (RigidBody* body = muscle.body.Get()) body->SetCollisionGroup(group);
   }
+  if (held || _place) {
+    WakeFromRest();
+  } else if (ComeToRest(dt)) {
+    return;
+  }
   if (_place) {
     PlaceOnTargets(dt);
     _place = false;
-  } else if (_mode == RagdollMode::Kinematic) {
+  } else if (OnPose()) {
     DriveKinematic(dt);
   } else {
     DriveActive(dt);
   }
 }
 
+bool ActiveRagdoll::ComeToRest(float dt) {
+  if (_resting) {
+    bool asleep = true;
+    for (const RagdollMuscle& muscle : _muscles) {
+      if (const RigidBody* body = muscle.body.Get(); body != nullptr && !body->IsSleeping()) asleep = false;
+    }
+    if (asleep) return true;
+    // Something woke a part of her (a push, a body that hit her): all of her moves again
+    // and comes to rest anew.
+    WakeFromRest();
+  }
+  Vec3 weighted(0.0f);
+  float mass = 0.0f;
+  for (const RagdollMuscle& muscle : _muscles) {
+    if (const RigidBody* body = muscle.body.Get()) {
+      weighted += body->WorldCenterOfMass() * body->Mass();
+      mass += body->Mass();
+    }
+  }
+  if (mass <= 0.0f) return false;
+  const Vec3 centre = weighted / mass;
+  _freeSeconds += dt;
+  if (glm::distance(centre, _stillCentre) > kRestDistance) {
+    _stillCentre = centre;
+    _stillSeconds = 0.0f;
+  } else {
+    _stillSeconds += dt;
+  }
+  if (_freeSeconds < kRestAfter || _stillSeconds < kRestTime) return false;
+  for (const RagdollMuscle& muscle : _muscles) {
+    if (RigidBody* body = muscle.body.Get()) body->Sleep();
+  }
+  _resting = true;
+  return true;
+}
+
+void ActiveRagdoll::WakeFromRest() {
+  if (_resting) {
+    for (const RagdollMuscle& muscle : _muscles) {
+      if (RigidBody* body = muscle.body.Get()) body->WakeUp();
+    }
+  }
+  _resting = false;
+  _freeSeconds = 0.0f;
+  _stillSeconds = 0.0f;
+  _stillCentre = Vec3(std::numeric_limits<float>::infinity());
+}
+
 void ActiveRagdoll::PlaceOnTargets(float dt) {
   // Straight onto the animated pose, moving with it (after Disabled, or reactivation). A
   // kinematic body is moved to where the step ends; a dynamic one is placed where the
   // step starts and gets the velocity that carries it to the same place.
-  const bool kinematic = _mode == RagdollMode::Kinematic;
+  const bool kinematic = OnPose();
   const PhysicsWorld* world = PhysicsWorld::Find();
   const Vec3 gravity = world != nullptr ? world->Gravity() : Vec3(0.0f, -9.81f, 0.0f);
   for (std::size_t i = 0; i < _limbs.size(); ++i) {

@@ -11,7 +11,13 @@
 // Each muscle pairs a limb body with the animated joint it follows. Per physics step:
 // - Active: limbs are dynamic; joint drives turn each limb toward the animated local
 //   rotation with a strength scaled by muscleWeight (damped by muscleDamper), and pins
-//   pull each limb toward the animated joint's world pose scaled by pinWeight.
+//   pull each limb toward the animated joint's world pose scaled by pinWeight. With a pin
+//   weight of 0.85 or more the pins would land the limbs on the pose anyway: they are then
+//   moved onto it as in Kinematic, and let go (dynamic, with the pose's velocity) as soon
+//   as the pin weight drops below.
+// - Free (Active with a pin below 0.5: a dead body), the limbs come to rest: once her
+//   centre of mass has stayed put for half a second, every limb sleeps until something
+//   moves one of them (RigidBody::Sleep).
 // - Kinematic: limbs are kinematic bodies moved exactly onto the animated pose (they still
 //   raise trigger contacts).
 // - Disabled: limbs take no part in physics; the drawn pose is the animated one.
@@ -41,6 +47,7 @@
 // only.
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -161,12 +168,22 @@ class ActiveRagdoll final : public Component {
   RigidPose RootPlacement() const;
   RigidPose ModelPlacement() const;
   void ApplyModeToBodies();
+  /// True while the limbs are kinematic bodies moved onto the pose: Kinematic mode, or
+  /// Active with a pin firm enough to hold them there anyway.
+  bool OnPose() const;
+  /// Makes the limbs kinematic or dynamic as OnPose says.
+  void ApplyBodyKinds();
   void PlaceInLayout(const RigidPose& root);
   void PlaceOnTargets(float dt);
   void DriveActive(float dt);
   void DriveKinematic(float dt);
   void WriteDrawnPose();
   bool LimbsLive() const;
+  /// Free of the pose: counts how long her centre of mass has stayed put and puts every
+  /// limb to sleep once she lies still. True while she rests (nothing to drive).
+  bool ComeToRest(float dt);
+  /// Wakes every limb that rests and starts counting anew.
+  void WakeFromRest();
   Handle<SceneObject> _targetRoot;
   std::vector<RagdollMuscle> _muscles;
   RagdollMode _mode = RagdollMode::Active;
@@ -200,6 +217,10 @@ class ActiveRagdoll final : public Component {
   float _snapshotInterval = 0.0f;  ///< game time between the last two snapshots
   float _snapshotLead = 0.0f;      ///< how far the game clock was ahead of physics at the snapshot
   int _stepsSinceSnapshot = 0;
+  bool _resting = false;      ///< every limb was put to sleep (ComeToRest)
+  float _freeSeconds = 0.0f;  ///< physics time since the limbs were let go
+  float _stillSeconds = 0.0f;  ///< ...for which her centre of mass stayed near _stillCentre
+  Vec3 _stillCentre{std::numeric_limits<float>::infinity()};
 };
 
 }  // namespace salto

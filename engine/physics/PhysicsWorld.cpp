@@ -360,6 +360,9 @@ struct PhysicsWorld::Impl {
   void ApplyMoves(float dt);
   void ApplyDrives(float dt);
   void ProjectJoints();
+  /// Bodies put to sleep that Bullet woke in this step (a moving body touched them or
+  /// their island) are bodies that never fall asleep on their own again.
+  void WakeTouchedSleepers();
   void WriteBack();
   /// Hands the bodies this step moved to the engine's DrawnPoses.
   void RecordDrawn();
@@ -616,6 +619,7 @@ void PhysicsWorld::Impl::AddToWorld(BodyRecord& b, const CollisionLayers& layers
   rb.setUserPointer(&b);
   sim->world.addRigidBody(&rb, static_cast<int>(1u << b.layer), static_cast<int>(layers.MaskOf(b.layer)));
   rb.forceActivationState(DISABLE_DEACTIVATION);
+  b.sleeping = false;
   b.inWorld = true;
   used = true;
 }
@@ -1009,7 +1013,9 @@ void PhysicsWorld::Impl::SyncTransforms() {
         const btTransform kept = detail::ObjectFromBody(b, rb.getWorldTransform());
         t.SetPositionAndRotation(FromBt(kept.getOrigin()), FromBt(kept.getRotation()));
       } else {
-        // A teleport: no velocity comes of it, for kinematic bodies either.
+        // A teleport: no velocity comes of it, for kinematic bodies either. It wakes a
+        // sleeping body.
+        if (b.sleeping) b.component->WakeUp();
         const btTransform pose = detail::BodyFromObject(b, ToBt(position, rotation));
         rb.setCenterOfMassTransform(pose);
         rb.setInterpolationWorldTransform(pose);
@@ -1111,6 +1117,9 @@ void PhysicsWorld::Impl::ApplyDrives(float dt) {
     if (j.body->kind != BodyKind::Dynamic && (j.connected == nullptr || j.connected->kind != BodyKind::Dynamic)) {
       continue;
     }
+    // Nor one on a sleeping body: it lies still until something wakes it (and all it is
+    // jointed to).
+    if (j.body->sleeping || (j.connected != nullptr && j.connected->sleeping)) continue;
     btRigidBody& a = *j.body->body;
     btRigidBody* b = j.connected != nullptr ? j.connected->body.get() : nullptr;
     const btQuaternion rotationB = b != nullptr ? b->getOrientation() : btQuaternion::getIdentity();
@@ -1130,7 +1139,7 @@ void PhysicsWorld::Impl::ApplyDrives(float dt) {
     if (!pin->_targetPosition || pin->_weight <= 0.0f) continue;
     RigidBody* component = pin->GetSceneObject().GetComponent<RigidBody>();
     BodyRecord* b = component != nullptr ? component->_record : nullptr;
-    if (b == nullptr || b->kind != BodyKind::Dynamic) continue;
+    if (b == nullptr || b->kind != BodyKind::Dynamic || b->sleeping) continue;
     btRigidBody& rb = *b->body;
     const btTransform pose = detail::ObjectFromBody(*b, rb.getWorldTransform());
     const float w = pin->_weight;
@@ -1145,13 +1154,20 @@ void PhysicsWorld::Impl::ApplyDrives(float dt) {
   }
 }
 
+void PhysicsWorld::Impl::WakeTouchedSleepers() {
+  for (auto& bp : bodies) {
+    BodyRecord& b = *bp;
+    if (b.sleeping && b.body->getActivationState() != ISLAND_SLEEPING) b.component->WakeUp();
+  }
+}
+
 void PhysicsWorld::Impl::ProjectJoints() {
   // A hard throw can pull a light limb further off its joint than the solver's gentle
   // position correction brings back in a step; such gaps are closed at once by moving
   // the limb (parents come first, so a chain closes from its root outward).
   for (auto& jp : joints) {
     JointRecord& j = *jp;
-    if (!j.constraint || j.body->kind != BodyKind::Dynamic) continue;
+    if (!j.constraint || j.body->kind != BodyKind::Dynamic || j.body->sleeping) continue;
     btRigidBody& a = *j.body->body;
     const btVector3 onBody = a.getWorldTransform() * j.anchorOnBody;
     const btVector3 onConnected =
@@ -1403,6 +1419,7 @@ void PhysicsWorld::OnPhysicsStep(float step) {
   impl.sim->world.stepSimulation(step, 0, step);
   _simulationSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ++_stepCount;
+  impl.WakeTouchedSleepers();
   impl.ProjectJoints();
   impl.WriteBack();
   impl.RecordDrawn();

@@ -168,6 +168,7 @@ Vec3 RigidBody::Velocity() const {
 void RigidBody::SetVelocity(const Vec3& metresPerSecond) {
   if (Reject("velocity", metresPerSecond)) return;
   const Vec3 v = FilterLinear(metresPerSecond, _constraints);
+  WakeForChange();
   if (_record != nullptr && _record->kind == BodyKind::Dynamic) {
     _record->body->setLinearVelocity(ToBt(v));
   } else {
@@ -185,6 +186,7 @@ Vec3 RigidBody::AngularVelocity() const {
 void RigidBody::SetAngularVelocity(const Vec3& degreesPerSecond) {
   if (Reject("angular velocity", degreesPerSecond)) return;
   const Vec3 w = FilterAngular(degreesPerSecond * math::kDegToRad, _constraints);
+  WakeForChange();
   if (_record != nullptr && _record->kind == BodyKind::Dynamic) {
     _record->body->setAngularVelocity(ToBt(w));
   } else {
@@ -199,6 +201,7 @@ void RigidBody::AddForce(const Vec3& force, ForceMode mode) {
   const bool continuous = mode == ForceMode::Force || mode == ForceMode::Acceleration;
   // A kinematic body ignores pushes, also when it was made kinematic in this frame.
   if (_isKinematic) return;
+  WakeForChange();
   if (_record != nullptr && _record->kind == BodyKind::Dynamic) {
     btRigidBody& rb = *_record->body;
     if (continuous) {
@@ -217,6 +220,7 @@ void RigidBody::AddForce(const Vec3& force, ForceMode mode) {
 void RigidBody::AddTorque(const Vec3& torque, ForceMode mode) {
   if (Reject("torque", torque)) return;
   if (_record == nullptr || _record->kind != BodyKind::Dynamic) return;
+  WakeForChange();
   btRigidBody& rb = *_record->body;
   switch (mode) {
     case ForceMode::Force:
@@ -242,6 +246,7 @@ void RigidBody::AddTorque(const Vec3& torque, ForceMode mode) {
 
 void RigidBody::MovePosition(const Vec3& position) {
   if (Reject("move position", position)) return;
+  WakeForChange();
   if (_record != nullptr) {
     _record->movePosition = position;
   } else {
@@ -255,6 +260,7 @@ void RigidBody::MoveRotation(const Quat& rotation) {
     return;
   }
   const Quat unit = glm::normalize(rotation);
+  WakeForChange();
   if (_record != nullptr) {
     _record->moveRotation = unit;
   } else {
@@ -268,6 +274,7 @@ Quat RigidBody::Rotation() const { return GetTransform().Rotation(); }
 
 void RigidBody::SetPosition(const Vec3& position) {
   if (Reject("position", position)) return;
+  WakeForChange();
   GetTransform().SetPosition(position);
 }
 
@@ -276,6 +283,7 @@ void RigidBody::SetRotation(const Quat& rotation) {
     LogError("physics: {}: rejected the rotation {}", GetSceneObject().Path(), math::ToString(rotation));
     return;
   }
+  WakeForChange();
   GetTransform().SetRotation(glm::normalize(rotation));
 }
 
@@ -283,6 +291,33 @@ Vec3 RigidBody::WorldCenterOfMass() const {
   const Transform& t = GetTransform();
   if (_record == nullptr) return t.Position();
   return t.Position() + t.Rotation() * FromBt(_record->centerOfMass);
+}
+
+// Sleep -----------------------------------------------------------------------------------
+
+void RigidBody::Sleep() {
+  if (_record == nullptr || _record->kind != BodyKind::Dynamic) return;
+  btRigidBody& rb = *_record->body;
+  rb.setLinearVelocity(btVector3(0, 0, 0));
+  rb.setAngularVelocity(btVector3(0, 0, 0));
+  rb.clearForces();
+  rb.forceActivationState(ISLAND_SLEEPING);
+  _record->sleeping = true;
+}
+
+void RigidBody::WakeUp() {
+  if (_record == nullptr || !_record->sleeping) return;
+  _record->sleeping = false;
+  // Back to a body that never falls asleep on its own.
+  _record->body->forceActivationState(DISABLE_DEACTIVATION);
+}
+
+bool RigidBody::IsSleeping() const {
+  return _record != nullptr && _record->sleeping && _record->body->getActivationState() == ISLAND_SLEEPING;
+}
+
+void RigidBody::WakeForChange() {
+  if (_record != nullptr && _record->sleeping) WakeUp();
 }
 
 }  // namespace salto

@@ -93,6 +93,16 @@ class RigidBody final : public Component {
   /// Centre of mass in world space (the volume-weighted centre of the solid colliders).
   Vec3 WorldCenterOfMass() const;
 
+  /// A sleeping body lies still and is left out of the simulation (it is neither moved nor
+  /// solved, and keeps the contacts it had) until something wakes it: a push, a velocity,
+  /// a move or a teleport set from code, a kinematic or settings switch, or a moving body
+  /// that touches it or is jointed to it (a whole group of touching or jointed sleepers
+  /// wakes together). A body never falls asleep on its own; only a dynamic body in the
+  /// world sleeps, and it sleeps with no velocity.
+  void Sleep();
+  void WakeUp();
+  bool IsSleeping() const;
+
   /// True while the body is part of the world (active).
   bool IsInWorld() const { return _record != nullptr; }
 
@@ -104,6 +114,8 @@ class RigidBody final : public Component {
   friend class PhysicsWorld;
 
   bool Reject(const char* what, const Vec3& value) const;
+  /// Code changed the body's motion: a sleeping body wakes first.
+  void WakeForChange();
 
   float _mass = 1.0f;
   bool _isKinematic = false;

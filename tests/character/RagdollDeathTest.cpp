@@ -77,6 +77,55 @@ INSTANTIATE_TEST_SUITE_P(Deaths, RagdollDeath,
                                            DeathCase{"thrown while running", true, true}),
                          CaseName<DeathCase>);
 
+// The game's throw sends her tumbling; a few newtons either way she lands differently
+// (a forearm caught under her, rolling on her round limbs), and every way she must end
+// lying still, and a push wakes her again.
+class RagdollRest : public RagdollFixture, public ::testing::WithParamInterface<float> {
+ protected:
+  /// Every limb's position after `frames` more frames, and whether each is asleep.
+  std::vector<Vec3> Positions() {
+    std::vector<Vec3> at;
+    for (const RagdollMuscle& m : Rig().Muscles()) at.push_back(m.body->Position());
+    return at;
+  }
+  void ExpectStill(const char* when) {
+    const std::vector<Vec3> before = Positions();
+    StepFrames(50);
+    const std::vector<Vec3> after = Positions();
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      const RagdollMuscle& m = Rig().Muscles()[i];
+      EXPECT_LT(glm::distance(before[i], after[i]), 0.005f) << m.name << " still moves " << when;
+      EXPECT_TRUE(m.body->IsSleeping()) << m.name << " " << when;
+    }
+  }
+};
+
+TEST_P(RagdollRest, AThrownBodyComesToRestHoweverItLandsAndAPushWakesIt) {
+  LoadGirl();
+  GirlAnimator().SetTrigger("Walk");
+  PlayerMover().velocity = Vec3(0, 0, 5);
+  StepFrames(60);
+  Die();
+  ThrowLimbs(Vec3(0.0f, 2100.0f, GetParam()));
+  StepFrames(350);
+  ExpectStill("after the throw");
+  // A jump ramp touched by the dead body throws her again: she flies and comes to rest.
+  const Vec3 hips = Limb("Hips").Position();
+  ThrowLimbs();
+  StepFrames(30);
+  EXPECT_GT(glm::distance(Limb("Hips").Position(), hips), 0.5f) << "the second throw threw her";
+  StepFrames(350);
+  ExpectStill("after the second throw");
+  EXPECT_LT(WorstJointGap(), 0.03f);
+}
+
+// The game's own throw and others around it (1840 N left a forearm shaking between the
+// floor and its elbow's limits, 1870 N a body rocking slowly on its back).
+INSTANTIATE_TEST_SUITE_P(Throws, RagdollRest, ::testing::Values(1700.0f, 1760.0f, 1800.0001f, 1840.0f, 1870.0f, 1900.0f),
+                         [](const ::testing::TestParamInfo<float>& info) {
+                           return std::to_string(static_cast<int>(info.param)) + "N";
+                         });
+
 struct PushCase {
   const char* name;
   float pin, muscle;  // weights while the push lands

@@ -105,6 +105,35 @@ TEST_F(RagdollModes, LimbsTurningActiveKeepTheirVelocity) {
   }
 }
 
+TEST_F(RagdollModes, FirmPinsMoveTheLimbsOnThePoseAndLetGoAtOnceKeepingTheirMotion) {
+  RunIn(RagdollMode::Active);
+  // At a pin of 0.9 (her run) the limbs are moved onto the pose like kinematic ones.
+  Rig().SetPinWeight(0.9f);
+  StepFrames(5);
+  for (const RagdollMuscle& m : Rig().Muscles()) EXPECT_TRUE(m.body->IsKinematic()) << m.name;
+  EXPECT_LT(WorstFollowError(), 1e-3f);
+  // She dies: the limbs are dynamic before the next step, so a push given now lands, and
+  // they run on with the pose's velocity.
+  std::vector<Vec3> before, velocity;
+  for (const RagdollMuscle& m : Rig().Muscles()) {
+    before.push_back(m.body->WorldCenterOfMass());
+    velocity.push_back(m.body->Velocity());
+  }
+  Rig().SetPinWeight(0.3f);
+  Rig().SetMuscleWeight(0.0f);
+  for (const RagdollMuscle& m : Rig().Muscles()) EXPECT_FALSE(m.body->IsKinematic()) << m.name;
+  EXPECT_NEAR(velocity[MuscleOf("Hips")].z, 5.0f, 1.0f) << "the limbs carry her run";
+  StepFrames(1);
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    const RagdollMuscle& m = Rig().Muscles()[i];
+    EXPECT_NEAR(m.body->WorldCenterOfMass().z - before[i].z, velocity[i].z * kStep, 0.01f)
+        << m.name << " kept its motion";
+  }
+  // A pin of 0.7 (the slide) still carries dynamic limbs.
+  Rig().SetPinWeight(0.7f);
+  for (const RagdollMuscle& m : Rig().Muscles()) EXPECT_FALSE(m.body->IsKinematic()) << m.name;
+}
+
 TEST_F(RagdollModes, LimbsLeavingDisabledStartOnTheAnimatedPoseAndRunWithIt) {
   RunIn(RagdollMode::Disabled);
   for (const RagdollMuscle& m : Rig().Muscles()) EXPECT_FALSE(m.body->IsInWorld()) << m.name;

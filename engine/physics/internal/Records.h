@@ -72,6 +72,7 @@ struct BodyRecord {
   std::uint32_t group = 0;       ///< bodies of one non-zero group do not pair (RigidBody::CollisionGroup)
 
   bool inWorld = false;
+  bool sleeping = false;  ///< put to sleep by RigidBody::Sleep (Bullet's state says whether it still is)
   bool shapeDirty = true;
   bool settingsDirty = true;
   std::uint64_t syncedVersion = 0;

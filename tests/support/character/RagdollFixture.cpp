@@ -114,10 +114,10 @@ void RagdollFixture::Die() {
   PlayerMover().spin = Vec3(0.0f);
 }
 
-void RagdollFixture::ThrowLimbs() {
+void RagdollFixture::ThrowLimbs(const Vec3& force) {
   for (const RagdollMuscle& muscle : _rig->Muscles()) {
     muscle.body->SetVelocity(Vec3(0.0f));
-    muscle.body->AddForce(Vec3(0.0f, 2100.0f, 1800.0001f), ForceMode::Force);
+    muscle.body->AddForce(force, ForceMode::Force);
   }
   Get<RigidBody>(kPlayer).AddForce(Vec3(0.0f, 30.0f, 0.0f), ForceMode::Force);
 }

@@ -62,8 +62,8 @@ class RagdollFixture : public PhysicsFixture {
   /// The death settings: pin 0.3, muscle 0.3, mapping 0.98, the Animator disabled.
   void Die();
   /// The game's limb throw: each limb stopped and pushed by (0, 2100, 1800.0001) N for a
-  /// step, the player's body by (0, 30, 0) N.
-  void ThrowLimbs();
+  /// step (or by `force`), the player's body by (0, 30, 0) N.
+  void ThrowLimbs(const Vec3& force = Vec3(0.0f, 2100.0f, 1800.0001f));
 
   /// Per jointed limb: the gap between its joint point on the limb and on its parent
   /// (metres; the rig is "in one piece" while these stay small). Checks for NaN too.
