@@ -1,9 +1,14 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
 #include "engine/core/Log.h"
 #include "engine/io/AssetCache.h"
@@ -134,12 +139,104 @@ class DropRefusedPairs final : public btOverlapCallback {
 /// shape to count as inside without the narrow phase.
 constexpr btScalar kDeepInsideSlack = 0.01f;
 
-/// The narrow phase of one pair, with a short cut for a trigger pair whose solid side lies
-/// deep inside a box trigger: only the overlap of a trigger pair counts (its manifold is
-/// cleared after every step), and a convex shape whose bounds are inside the box overlaps
-/// it for sure, so one point inside stands for what the full test (for a shape inside a
-/// volume, the costly penetration search) would find. Every other pair, and the first
-/// step of a pair (which makes its manifold), take Bullet's own path.
+/// Whether a convex shape lies deep inside a box trigger: its bounds stay kDeepInsideSlack
+/// inside every face.
+bool DeepInsideBox(const btCollisionObject& box, const btCollisionObject& solid) {
+  const btVector3 half = static_cast<const btBoxShape*>(box.getCollisionShape())->getHalfExtentsWithMargin() -
+                         btVector3(kDeepInsideSlack, kDeepInsideSlack, kDeepInsideSlack);
+  if (half.x() <= 0 || half.y() <= 0 || half.z() <= 0) return false;
+  const btBroadphaseProxy& bounds = *solid.getBroadphaseHandle();
+  const btTransform toBox = box.getWorldTransform().inverse();
+  for (int corner = 0; corner < 8; ++corner) {
+    const btVector3 point((corner & 1) != 0 ? bounds.m_aabbMax.x() : bounds.m_aabbMin.x(),
+                          (corner & 2) != 0 ? bounds.m_aabbMax.y() : bounds.m_aabbMin.y(),
+                          (corner & 4) != 0 ? bounds.m_aabbMax.z() : bounds.m_aabbMin.z());
+    const btVector3 local = toBox * point;
+    if (std::abs(local.x()) > half.x() || std::abs(local.y()) > half.y() || std::abs(local.z()) > half.z()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+/// Whether two convex shapes overlap, their margins included: GJK on their cores alone
+/// answers it (the penetration depth that Bullet's own test then searches for is of no use
+/// to a trigger). Empty when GJK gives no answer (shapes that just touch).
+std::optional<bool> ConvexOverlap(const btConvexShape& shapeA, const btTransform& poseA, const btConvexShape& shapeB,
+                                  const btTransform& poseB) {
+  btGjkEpaSolver2::sResults result;
+  const btVector3 guess = poseB.getOrigin() - poseA.getOrigin();
+  if (btGjkEpaSolver2::Distance(&shapeA, poseA, &shapeB, poseB, guess, result)) {
+    return result.distance < shapeA.getMargin() + shapeB.getMargin();
+  }
+  if (result.status == btGjkEpaSolver2::sResults::Penetrating) return true;
+  return std::nullopt;
+}
+
+/// One point that says the pair overlaps, in `manifold`, naming `child` of a compound on
+/// the side of `compound` (-1 for none).
+void AddOverlapPoint(btCollisionObject* o0, btCollisionObject* o1, btPersistentManifold* manifold,
+                     const btCollisionObject* compound = nullptr, int child = -1) {
+  const btCollisionObjectWrapper w0(nullptr, o0->getCollisionShape(), o0, o0->getWorldTransform(), -1, -1);
+  const btCollisionObjectWrapper w1(nullptr, o1->getCollisionShape(), o1, o1->getWorldTransform(), -1, -1);
+  btManifoldResult result(&w0, &w1);
+  result.setPersistentManifold(manifold);
+  if (compound == o0) result.setShapeIdentifiersA(-1, child);
+  if (compound == o1) result.setShapeIdentifiersB(-1, child);
+  result.addContactPoint(btVector3(0, 1, 0), o1->getWorldTransform().getOrigin(), -kDeepInsideSlack);
+}
+
+/// The overlap test for a compound body (a shin with its foot) against a convex trigger:
+/// each child that overlaps gets its point in the manifold of its own child pair, as
+/// Bullet's test would give it. False when a child pair is not set up for it yet (its
+/// first step) or GJK has no answer: then Bullet's own test runs.
+bool CompoundTriggerOverlap(btBroadphasePair& pair, btCollisionObject* o0, btCollisionObject* o1,
+                            const btCollisionObject& compoundObject, const btCollisionObject& trigger) {
+  // A compound body against a convex shape is always paired by this algorithm, made anew
+  // whenever the body's shape is (the body leaves the world for it).
+  const auto& algorithm = *static_cast<const btCompoundCollisionAlgorithm*>(pair.m_algorithm);
+  const auto& compound = *static_cast<const btCompoundShape*>(compoundObject.getCollisionShape());
+  const auto& triggerShape = *static_cast<const btConvexShape*>(trigger.getCollisionShape());
+  constexpr int kMostChildren = 8;
+  const int children = compound.getNumChildShapes();
+  if (children > kMostChildren) return false;
+  std::array<btPersistentManifold*, kMostChildren> hits{};
+  btVector3 triggerMin, triggerMax;
+  trigger.getCollisionShape()->getAabb(trigger.getWorldTransform(), triggerMin, triggerMax);
+  btManifoldArray manifolds;
+  for (int i = 0; i < children; ++i) {
+    const btCollisionShape* child = compound.getChildShape(i);
+    if (!child->isConvex()) return false;
+    const btTransform pose = compoundObject.getWorldTransform() * compound.getChildTransform(i);
+    btVector3 childMin, childMax;
+    child->getAabb(pose, childMin, childMax);
+    if (!TestAabbAgainstAabb2(childMin, childMax, triggerMin, triggerMax)) continue;
+    const std::optional<bool> overlap =
+        ConvexOverlap(*static_cast<const btConvexShape*>(child), pose, triggerShape, trigger.getWorldTransform());
+    if (!overlap.has_value()) return false;
+    if (!*overlap) continue;
+    btCollisionAlgorithm* childPair = algorithm.getChildAlgorithm(i);
+    if (childPair == nullptr) return false;
+    manifolds.resizeNoInitialize(0);
+    childPair->getAllContactManifolds(manifolds);
+    if (manifolds.size() != 1) return false;
+    hits[static_cast<std::size_t>(i)] = manifolds[0];
+  }
+  for (int i = 0; i < children; ++i) {
+    if (btPersistentManifold* manifold = hits[static_cast<std::size_t>(i)]) {
+      AddOverlapPoint(o0, o1, manifold, &compoundObject, i);
+    }
+  }
+  return true;
+}
+
+/// The narrow phase of one pair, with a short cut for a trigger pair of convex shapes:
+/// only the overlap of a trigger pair counts (its manifold is cleared after every step),
+/// so one point stands for what the full test would find. A shape whose bounds lie deep
+/// inside a box trigger overlaps it for sure; any other pair of convex shapes is asked of
+/// GJK alone, without the costly penetration search of Bullet's test (a shape partly inside
+/// a volume). Every other pair, and the first step of a pair (which makes its manifold),
+/// take Bullet's own path.
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
   auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
   auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
@@ -148,33 +245,27 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
   const bool trigger0 = t0 >= 0 && (t0 & detail::kTagTrigger) != 0;
   const bool trigger1 = t1 >= 0 && (t1 & detail::kTagTrigger) != 0;
   if (trigger0 != trigger1 && pair.m_algorithm != nullptr && dispatcher.needsCollision(o0, o1)) {
-    btCollisionObject* trigger = trigger0 ? o0 : o1;
-    btCollisionObject* solid = trigger0 ? o1 : o0;
-    btManifoldArray manifolds;
-    pair.m_algorithm->getAllContactManifolds(manifolds);
-    if (trigger->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE &&
-        solid->getCollisionShape()->isConvex() && manifolds.size() == 1) {
-      const btVector3 half =
-          static_cast<const btBoxShape*>(trigger->getCollisionShape())->getHalfExtentsWithMargin() -
-          btVector3(kDeepInsideSlack, kDeepInsideSlack, kDeepInsideSlack);
-      const btBroadphaseProxy& bounds = *solid->getBroadphaseHandle();
-      const btTransform toBox = trigger->getWorldTransform().inverse();
-      bool inside = half.x() > 0 && half.y() > 0 && half.z() > 0;
-      for (int corner = 0; corner < 8 && inside; ++corner) {
-        const btVector3 point((corner & 1) != 0 ? bounds.m_aabbMax.x() : bounds.m_aabbMin.x(),
-                              (corner & 2) != 0 ? bounds.m_aabbMax.y() : bounds.m_aabbMin.y(),
-                              (corner & 4) != 0 ? bounds.m_aabbMax.z() : bounds.m_aabbMin.z());
-        const btVector3 local = toBox * point;
-        inside = std::abs(local.x()) <= half.x() && std::abs(local.y()) <= half.y() && std::abs(local.z()) <= half.z();
+    const btCollisionObject& trigger = trigger0 ? *o0 : *o1;
+    const btCollisionObject& solid = trigger0 ? *o1 : *o0;
+    if (trigger.getCollisionShape()->isConvex() && solid.getCollisionShape()->isConvex()) {
+      btManifoldArray manifolds;
+      pair.m_algorithm->getAllContactManifolds(manifolds);
+      if (manifolds.size() == 1) {
+        std::optional<bool> overlap;
+        if (trigger.getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE && DeepInsideBox(trigger, solid)) {
+          overlap = true;
+        } else {
+          overlap = ConvexOverlap(*static_cast<const btConvexShape*>(o0->getCollisionShape()), o0->getWorldTransform(),
+                                  *static_cast<const btConvexShape*>(o1->getCollisionShape()), o1->getWorldTransform());
+        }
+        if (overlap.has_value()) {
+          if (*overlap) AddOverlapPoint(o0, o1, manifolds[0]);
+          return;
+        }
       }
-      if (inside) {
-        const btCollisionObjectWrapper w0(nullptr, o0->getCollisionShape(), o0, o0->getWorldTransform(), -1, -1);
-        const btCollisionObjectWrapper w1(nullptr, o1->getCollisionShape(), o1, o1->getWorldTransform(), -1, -1);
-        btManifoldResult result(&w0, &w1);
-        result.setPersistentManifold(manifolds[0]);
-        result.addContactPoint(btVector3(0, 1, 0), o1->getWorldTransform().getOrigin(), -kDeepInsideSlack);
-        return;
-      }
+    } else if (trigger.getCollisionShape()->isConvex() && solid.getCollisionShape()->isCompound() &&
+               CompoundTriggerOverlap(pair, o0, o1, solid, trigger)) {
+      return;
     }
   }
   btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);

@@ -167,6 +167,41 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"BoxCollider": {"isTrigger": true}})", false}),
     CaseName<PairCase>);
 
+// A body of two colliders (a shin and its foot) walking through the gate at 5 m/s: each
+// collider enters and leaves when its own shape does, also while it only crosses a face.
+TEST_F(PhysicsFixture, EachColliderOfABodyEntersAndLeavesWithItsOwnShape) {
+  LoadScene(R"({"objects": [
+    {"name": "Gate", "position": [0, 1, 5], "components": [{"BoxCollider": {"isTrigger": true, "size": [4, 4, 1]}}]},
+    {"name": "Leg", "position": [0, 1, 0.05], "components": [{"RigidBody": {"isKinematic": true}}],
+     "children": [
+       {"name": "Shin", "components": [{"CapsuleCollider": {"height": 0.6, "radius": 0.1}},
+                                       {"ContactRecorder": {"label": "shin"}}]},
+       {"name": "Foot", "position": [0, -0.35, 0.3],
+        "components": [{"BoxCollider": {"size": [0.2, 0.1, 0.4]}}, {"ContactRecorder": {"label": "foot"}}]}]}
+  ]})");
+  RigidBody& leg = Get<RigidBody>("/Leg");
+  const std::uint64_t start = World().StepCount();
+  for (int i = 0; i < 70; ++i) {
+    leg.MovePosition(leg.Position() + Vec3(0, 0, 0.1f));
+    StepPhysics();
+  }
+  // After step n the leg is at z = 0.05 + 0.1·n. The shin (z ± 0.1) overlaps the gate
+  // (4.5…5.5) for z in 4.4…5.6: steps 44…55; the foot (z + 0.1 … z + 0.5) for z in
+  // 4.0…5.4: steps 40…53.
+  struct Expected {
+    const char* path;
+    std::uint64_t enter, exit;
+  };
+  for (const Expected& e : {Expected{"/Leg/Shin", 44, 56}, Expected{"/Leg/Foot", 40, 54}}) {
+    const auto& entries = Get<ContactRecorder>(e.path).Entries();
+    ASSERT_EQ(entries.size(), e.exit - e.enter + 1) << e.path;
+    EXPECT_EQ(entries.front().kind, Kind::Enter) << e.path;
+    EXPECT_EQ(entries.front().step - start, e.enter) << e.path;
+    EXPECT_EQ(entries.back().kind, Kind::Exit) << e.path;
+    EXPECT_EQ(entries.back().step - start, e.exit) << e.path;
+  }
+}
+
 TEST_F(PhysicsFixture, ContactsOfAChildColliderReachItsObjectAndTheBodysObject) {
   LoadScene(R"({"objects": [
     {"name": "Zone", "position": [0, 0, 0],
