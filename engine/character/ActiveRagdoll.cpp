@@ -236,6 +236,19 @@ void ActiveRagdoll::Prepare() {
       }
     }
   }
+  // The joints whose world placement the rig needs: those that limbs follow, and the
+  // joints above them (hands, feet and the head below the neck are left out).
+  _composed.clear();
+  std::vector<bool> needed(joints, false);
+  for (const Limb& limb : _limbs) {
+    for (int j = limb.joint; j >= 0 && !needed[static_cast<std::size_t>(j)];
+         j = skeleton->ParentIndex(static_cast<std::size_t>(j))) {
+      needed[static_cast<std::size_t>(j)] = true;
+    }
+  }
+  for (std::size_t j = 0; j < joints; ++j) {
+    if (needed[j]) _composed.push_back({static_cast<int>(j), skeleton->ParentIndex(j)});
+  }
   // The root limb: the first that hangs from no other limb.
   _rootLimb = -1;
   for (std::size_t i = 0; i < _limbs.size() && _rootLimb < 0; ++i) {
@@ -321,11 +334,10 @@ ActiveRagdoll::RigidPose ActiveRagdoll::ModelPlacement() const {
 void ActiveRagdoll::ComposeJoints(const RigidPose& model, const std::vector<JointPose>* local,
                                   std::vector<RigidPose>& out) const {
   const Skeleton& skeleton = *_skeleton;
-  const std::size_t joints = skeleton.JointCount();
-  for (std::size_t j = 0; j < joints; ++j) {
+  for (const ComposedJoint& c : _composed) {
+    const auto j = static_cast<std::size_t>(c.joint);
     const JointPose& pose = local != nullptr ? (*local)[j] : skeleton.BindPose(j);
-    const int parent = skeleton.ParentIndex(j);
-    const RigidPose& from = parent < 0 ? model : out[static_cast<std::size_t>(parent)];
+    const RigidPose& from = c.parent < 0 ? model : out[static_cast<std::size_t>(c.parent)];
     out[j] = {from.position + from.rotation * (pose.position * _modelScale),
               glm::normalize(from.rotation * pose.rotation)};
   }

@@ -195,6 +195,12 @@ class ActiveRagdoll final : public Component {
   Handle<Skeleton> _skeleton;
   Handle<Animator> _animator;
   std::vector<Limb> _limbs;
+  /// A joint whose world placement the rig works out, and its parent joint (-1: the model).
+  struct ComposedJoint {
+    int joint = -1;
+    int parent = -1;
+  };
+  std::vector<ComposedJoint> _composed;     ///< the joints limbs follow and those above them, parents first
   std::vector<int> _limbOfJoint;            ///< per skeleton joint: the muscle following it, or -1
   std::vector<RigidPose> _animatedJoints;   ///< animated world placement per joint, last snapshot
   std::vector<RigidPose> _predictedJoints;  ///< the same, predicted for the end of a step
