@@ -47,7 +47,7 @@ constexpr float kMuscleExponent = 3.0f;
 // limbs under the weak pins, and a forearm caught between the floor and its joint
 // limits can shake). Anything that moves a limb wakes the whole body again.
 constexpr float kRestAfter = 1.0f;      // s
-constexpr float kRestTime = 0.5f;       // s
+constexpr float kRestTime = 1.0f;       // s
 constexpr float kRestDistance = 0.03f;  // m
 // Limits on how hard a pin may pull beyond the target's own motion: a limb held far from
 // its target (a wall, a frozen pose on the floor) is pulled back at these speeds at most.
@@ -298,9 +298,16 @@ bool ActiveRagdoll::OnPose() const {
 
 void ActiveRagdoll::ApplyBodyKinds() {
   const bool kinematic = OnPose();
-  for (const RagdollMuscle& muscle : _muscles) {
-    if (RigidBody* body = muscle.body.Get(); body != nullptr && body->IsKinematic() != kinematic) {
-      body->SetKinematic(kinematic);
+  for (std::size_t i = 0; i < _muscles.size(); ++i) {
+    RigidBody* body = _muscles[i].body.Get();
+    if (body == nullptr || body->IsKinematic() == kinematic) continue;
+    body->SetKinematic(kinematic);
+    // Moved onto the pose, a limb has no velocity of its own; let go, it leaves with the
+    // pose's (where the last step's target was heading, and how fast).
+    if (!kinematic && i < _limbs.size() && _limbs[i].joint >= 0) {
+      const Vec3 lever = body->WorldCenterOfMass() - body->Position();
+      body->SetVelocity(_targetVelocities[i] + glm::cross(_targetSpins[i], lever));
+      body->SetAngularVelocity(_targetSpins[i] * math::kRadToDeg);
     }
   }
 }
@@ -449,7 +456,7 @@ void ActiveRagdoll::OnPhysicsStep() {
     PlaceOnTargets(dt);
     _place = false;
   } else if (OnPose()) {
-    DriveKinematic(dt);
+    DriveKinematic();
   } else {
     DriveActive(dt);
   }
@@ -529,20 +536,13 @@ void ActiveRagdoll::PlaceOnTargets(float dt) {
   }
 }
 
-void ActiveRagdoll::DriveKinematic(float dt) {
+void ActiveRagdoll::DriveKinematic() {
   for (std::size_t i = 0; i < _limbs.size(); ++i) {
     RigidBody* body = _muscles[i].body.Get();
     if (body == nullptr || _limbs[i].joint < 0) continue;
-    const RigidPose& pose = _targets[i];
-    const Vec3 position = body->Position();
-    const Quat rotation = body->Rotation();
-    const Vec3 com = body->WorldCenterOfMass();
-    const Vec3 comAfter = pose.position + pose.rotation * (glm::inverse(rotation) * (com - position));
-    body->MovePosition(pose.position);
-    body->MoveRotation(pose.rotation);
-    // Kept by the kinematic body; it becomes its velocity when the rig turns active again.
-    body->SetVelocity((comAfter - com) / dt);
-    body->SetAngularVelocity(RotationVector(pose.rotation * glm::inverse(rotation)) / dt * math::kRadToDeg);
+    // The velocity it leaves with when it is let go is set then (ApplyBodyKinds).
+    body->MovePosition(_targets[i].position);
+    body->MoveRotation(_targets[i].rotation);
   }
 }
 

@@ -16,7 +16,7 @@
 //   moved onto it as in Kinematic, and let go (dynamic, with the pose's velocity) as soon
 //   as the pin weight drops below.
 // - Free (Active with a pin below 0.5: a dead body), the limbs come to rest: once her
-//   centre of mass has stayed put for half a second, every limb sleeps until something
+//   centre of mass has stayed put for a second, every limb sleeps until something
 //   moves one of them (RigidBody::Sleep).
 // - Kinematic: limbs are kinematic bodies moved exactly onto the animated pose (they still
 //   raise trigger contacts).
@@ -176,7 +176,7 @@ class ActiveRagdoll final : public Component {
   void PlaceInLayout(const RigidPose& root);
   void PlaceOnTargets(float dt);
   void DriveActive(float dt);
-  void DriveKinematic(float dt);
+  void DriveKinematic();
   void WriteDrawnPose();
   bool LimbsLive() const;
   /// Free of the pose: counts how long her centre of mass has stayed put and puts every

@@ -97,6 +97,8 @@ class RagdollRest : public RagdollFixture, public ::testing::WithParamInterface<
       EXPECT_LT(glm::distance(before[i], after[i]), 0.005f) << m.name << " still moves " << when;
       EXPECT_TRUE(m.body->IsSleeping()) << m.name << " " << when;
     }
+    std::string joint;
+    EXPECT_LT(WorstLimitExcess(&joint), 5.0f) << joint << " rests bent past its limit " << when;
   }
 };
 
@@ -122,8 +124,8 @@ TEST_P(RagdollRest, AThrownBodyComesToRestHoweverItLandsAndAPushWakesIt) {
 // The game's own throw and others around it (1840 N left a forearm shaking between the
 // floor and its elbow's limits, 1870 N a body rocking slowly on its back).
 INSTANTIATE_TEST_SUITE_P(Throws, RagdollRest, ::testing::Values(1700.0f, 1760.0f, 1800.0001f, 1840.0f, 1870.0f, 1900.0f),
-                         [](const ::testing::TestParamInfo<float>& info) {
-                           return std::to_string(static_cast<int>(info.param)) + "N";
+                         [](const ::testing::TestParamInfo<float>& param) {
+                           return std::to_string(static_cast<int>(param.param)) + "N";
                          });
 
 struct PushCase {

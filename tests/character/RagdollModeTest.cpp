@@ -114,14 +114,14 @@ TEST_F(RagdollModes, FirmPinsMoveTheLimbsOnThePoseAndLetGoAtOnceKeepingTheirMoti
   EXPECT_LT(WorstFollowError(), 1e-3f);
   // She dies: the limbs are dynamic before the next step, so a push given now lands, and
   // they run on with the pose's velocity.
+  Rig().SetPinWeight(0.3f);
+  Rig().SetMuscleWeight(0.0f);
   std::vector<Vec3> before, velocity;
   for (const RagdollMuscle& m : Rig().Muscles()) {
+    EXPECT_FALSE(m.body->IsKinematic()) << m.name;
     before.push_back(m.body->WorldCenterOfMass());
     velocity.push_back(m.body->Velocity());
   }
-  Rig().SetPinWeight(0.3f);
-  Rig().SetMuscleWeight(0.0f);
-  for (const RagdollMuscle& m : Rig().Muscles()) EXPECT_FALSE(m.body->IsKinematic()) << m.name;
   EXPECT_NEAR(velocity[MuscleOf("Hips")].z, 5.0f, 1.0f) << "the limbs carry her run";
   StepFrames(1);
   for (std::size_t i = 0; i < before.size(); ++i) {
