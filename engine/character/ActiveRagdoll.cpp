@@ -611,17 +611,19 @@ void ActiveRagdoll::OnLateUpdate() {
 }
 
 void ActiveRagdoll::WriteDrawnPose() {
+  // The drawn pose is for the picture: the renderer and the follow camera's framing read
+  // the joints in drawn frames only, and nothing of the game reads them (contacts, the
+  // camera's follow and the autopilot read the limbs and her body). A run that draws
+  // nothing (headless) leaves the joints as the Animator wrote them.
+  const RenderSystem* render = RenderSystem::Current();
+  if (render != nullptr && !render->GathersScene()) return;
   const Skeleton& skeleton = *_skeleton;
   const float mapping = LimbsLive() ? _mappingWeight : 0.0f;
   const Animator* animator = _animator.Get();
   const std::size_t joints = skeleton.JointCount();
   const bool sampled = animator != nullptr && animator->AnimatedPose().size() == joints;
   Engine* engine = Engine::Current();
-  // The joints are written in every frame (they are her pose for whoever reads it); the
-  // poses placed for drawing between steps only in a frame that is drawn.
-  const RenderSystem* render = RenderSystem::Current();
-  const bool drawing = render == nullptr || render->GathersScene();
-  DrawnPoses* drawn = engine != nullptr && drawing ? &engine->GetDrawnPoses() : nullptr;
+  DrawnPoses* drawn = engine != nullptr ? &engine->GetDrawnPoses() : nullptr;
   const Transform* target = IsAlive(_targetRoot) ? &_targetRoot->GetTransform() : nullptr;
   // The animated pose hangs on the target root: one drawn correction, looked up once per
   // frame (drawn = offset + turn · animated).
