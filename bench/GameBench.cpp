@@ -61,6 +61,11 @@ void HeadlessLevel(benchmark::State& state) {
     Application::SetDataFolder(data);
     PreferenceStore::ResetDefault();
     modules::saves::Saves::ResetForTests();
+    // The data folder as the boot scene leaves it on a first launch, the consent saved:
+    // the store exists, and the level's win saves as every win does (no level is the
+    // first thing an installation saves; that first save is the start-up figures').
+    modules::saves::Saves::PrivacyPolicy().SetValue(1);
+    (void)PreferenceStore::Default().Save();
     autopilot::Autopilot pilot(autopilot::Mode::Play, 1);
     Application::ClearQuitRequest();
     {
