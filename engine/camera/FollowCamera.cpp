@@ -340,6 +340,9 @@ void FollowCamera::Write() {
 }
 
 void FollowCamera::OnLateUpdate() {
+  // The camera is for the picture (the game's rules never read it): a run that draws
+  // nothing (headless) leaves it where it is.
+  if (const RenderSystem* render = RenderSystem::Current(); render != nullptr && !render->GathersScene()) return;
   const Transform* follow = _follow.Get();
   if (follow == nullptr) return;
   const float dt = Time::DeltaTime();

@@ -31,7 +31,9 @@
 //          and stops gently): inDamping coming in, the slower outDamping going back out,
 //          seconds to 1% of a step. The aim stage then turns from where the camera is.
 //          The subject is measured only in frames that are drawn (RenderSystem::
-//          GathersScene); a frame nobody draws keeps the closeness where it is.
+//          GathersScene); a frame nobody draws keeps the closeness where it is. A run
+//          that draws nothing (headless) does not move the camera at all: it is for the
+//          picture, and the game's rules never read it.
 //   Noise  shakes position and rotation with smooth noise: amplitudes × amplitudeGain
 //          (0 = still), speed × frequencyGain. The shake does not feed back into the
 //          body or aim stages.
