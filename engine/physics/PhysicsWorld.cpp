@@ -1472,6 +1472,8 @@ void PhysicsWorld::Impl::Deliver() {
 // ---------------------------------------------------------------------------------------
 
 void PhysicsWorld::OnPhysicsStepBegin() {
+  const Engine* engine = Engine::Current();
+  if (engine == nullptr || !engine->GetDrawnPoses().Recording()) return;
   for (auto& b : _impl->bodies) {
     const Transform& t = b->component->GetTransform();
     b->drawnFromPosition = t.Position();

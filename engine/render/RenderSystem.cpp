@@ -82,6 +82,8 @@ void RenderSystem::BuildFrame(FrameList& frame) const {
 
 void RenderSystem::OnDraw() {
   if (Input::GetKeyDown(Key::F2)) DebugDraw::Toggle();
+  // The poses between steps are worth recording only for a picture.
+  if (Engine* engine = Engine::Current()) engine->GetDrawnPoses().SetRecording(GathersScene());
   if (GathersScene()) {
     BuildFrame(_frame);
   } else {

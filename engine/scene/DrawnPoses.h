@@ -43,6 +43,10 @@ class Transform;
 class DrawnPoses {
  public:
   // Stepping side ------------------------------------------------------------------------
+  /// Whether anything is drawn: a run that draws nothing (headless) does not record what
+  /// the steps move. The renderer says so at every frame it draws; true until then.
+  void SetRecording(bool recording) { _recording = recording; }
+  bool Recording() const { return _recording; }
   /// A new step begins: the records of the previous one are dropped.
   void BeginStep();
   /// The step moved `transform` from this world pose to its current one.
@@ -143,6 +147,7 @@ class DrawnPoses {
   std::uint64_t _step = 1;
   std::uint64_t _frame = 1;
   float _fraction = 1.0f;
+  bool _recording = true;
 };
 
 /// Where the running engine draws `transform` (its world placement when no engine runs).
