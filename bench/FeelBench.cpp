@@ -134,7 +134,7 @@ std::optional<double> FrozenPerThousand(float frameStep) {
   double counted = 0.0;
   int levels = 1;
   for (int level = 1; level <= levels; ++level) {
-    Game game(level, frameStep);
+    Game game(level, frameStep, true);  // what is drawn: only a drawn frame places her between steps
     if (!game.Ok()) return std::nullopt;
     levels = game.LevelCount();
     std::optional<Vec3> start;
@@ -181,7 +181,7 @@ void FrozenFrames(benchmark::State& state) {
 /// Frames from a press to the first drawn change of her spin rate, for a press `delay`
 /// frames after her first take-off; nullopt when the level does not get her airborne.
 std::optional<int> PressLatency(int delay) {
-  Game game(1);
+  Game game(1, kFrameStep, true);  // the drawn change: only a drawn frame places her between steps
   if (!game.Ok()) return std::nullopt;
   int frame = 0;
   for (; frame < 60 * 60 && game.State() != game::StatePlayer::Jump; ++frame) game.Frame();
