@@ -191,6 +191,8 @@ void ActiveRagdoll::Prepare() {
   _targets.assign(_muscles.size(), RigidPose{});
   _targetVelocities.assign(_muscles.size(), Vec3(0.0f));
   _targetSpins.assign(_muscles.size(), Vec3(0.0f));
+  _targetsFrom.assign(_muscles.size(), RigidPose{});
+  _targetsAhead = 0.0f;
   SceneObject* root = _targetRoot.Get();
   Skeleton* skeleton = root != nullptr ? root->GetComponentInChildren<Skeleton>(true) : nullptr;
   Animator* animator = root != nullptr ? root->GetComponentInChildren<Animator>(true) : nullptr;
@@ -298,6 +300,7 @@ bool ActiveRagdoll::OnPose() const {
 
 void ActiveRagdoll::ApplyBodyKinds() {
   const bool kinematic = OnPose();
+  bool motionKnown = false;
   for (std::size_t i = 0; i < _muscles.size(); ++i) {
     RigidBody* body = _muscles[i].body.Get();
     if (body == nullptr || body->IsKinematic() == kinematic) continue;
@@ -305,6 +308,8 @@ void ActiveRagdoll::ApplyBodyKinds() {
     // Moved onto the pose, a limb has no velocity of its own; let go, it leaves with the
     // pose's (where the last step's target was heading, and how fast).
     if (!kinematic && i < _limbs.size() && _limbs[i].joint >= 0) {
+      if (!motionKnown) UpdateTargetMotion();
+      motionKnown = true;
       const Vec3 lever = body->WorldCenterOfMass() - body->Position();
       body->SetVelocity(_targetVelocities[i] + glm::cross(_targetSpins[i], lever));
       body->SetAngularVelocity(_targetSpins[i] * math::kRadToDeg);
@@ -414,14 +419,25 @@ void ActiveRagdoll::PredictTargets(float ahead) {
   for (std::size_t i = 0; i < _limbs.size(); ++i) {
     const Limb& limb = _limbs[i];
     if (limb.joint < 0) continue;
-    const RigidPose& target = _predictedJoints[static_cast<std::size_t>(limb.joint)];
-    _targets[i] = target;
+    _targets[i] = _predictedJoints[static_cast<std::size_t>(limb.joint)];
+    _targetsFrom[i] = limb.animated;
+  }
+  _targetsAhead = _hasSnapshot ? ahead : 0.0f;
+}
+
+void ActiveRagdoll::UpdateTargetMotion() {
+  // Limbs moved onto the pose need no velocity of their own (DriveKinematic): the motion
+  // is worked out only for the pins and drives, the placing, and the let-go.
+  const float ahead = _targetsAhead;
+  for (std::size_t i = 0; i < _limbs.size(); ++i) {
+    if (_limbs[i].joint < 0) continue;
+    const RigidPose& target = _targets[i];
+    const RigidPose& from = _targetsFrom[i];
     _targetVelocities[i] = Vec3(0.0f);
     _targetSpins[i] = Vec3(0.0f);
-    if (ahead > 1e-4f && _hasSnapshot) {
-      _targetVelocities[i] = ClampLength((target.position - limb.animated.position) / ahead, kMaxTargetSpeed);
-      _targetSpins[i] =
-          ClampLength(RotationVector(target.rotation * glm::inverse(limb.animated.rotation)) / ahead, kMaxTargetSpin);
+    if (ahead > 1e-4f) {
+      _targetVelocities[i] = ClampLength((target.position - from.position) / ahead, kMaxTargetSpeed);
+      _targetSpins[i] = ClampLength(RotationVector(target.rotation * glm::inverse(from.rotation)) / ahead, kMaxTargetSpin);
     }
   }
 }
@@ -453,11 +469,13 @@ void ActiveRagdoll::OnPhysicsStep() {
     return;
   }
   if (_place) {
+    UpdateTargetMotion();
     PlaceOnTargets(dt);
     _place = false;
   } else if (OnPose()) {
     DriveKinematic();
   } else {
+    UpdateTargetMotion();
     DriveActive(dt);
   }
 }

@@ -161,8 +161,10 @@ class ActiveRagdoll final : public Component {
   /// (the bind pose when `local` is null).
   void ComposeJoints(const RigidPose& model, const std::vector<JointPose>* local, std::vector<RigidPose>& out) const;
   /// Fills the targets: where the animated pose puts each limb `ahead` seconds after the
-  /// snapshot, and how fast it gets there.
+  /// snapshot.
   void PredictTargets(float ahead);
+  /// Fills the targets' velocities and spins: how fast the limbs' targets get there.
+  void UpdateTargetMotion();
   /// World placements of the target root and of the skeleton's model (the root joint's
   /// parent), now.
   RigidPose RootPlacement() const;
@@ -206,8 +208,10 @@ class ActiveRagdoll final : public Component {
   std::vector<RigidPose> _predictedJoints;  ///< the same, predicted for the end of a step
   std::vector<JointPose> _predictedLocal;   ///< the Animator's pose predicted for the end of a step
   std::vector<RigidPose> _targets;          ///< per muscle: placement at the end of the step
-  std::vector<Vec3> _targetVelocities;      ///< m/s of the joint point
-  std::vector<Vec3> _targetSpins;           ///< rad/s, world axes
+  std::vector<Vec3> _targetVelocities;      ///< m/s of the joint point (UpdateTargetMotion)
+  std::vector<Vec3> _targetSpins;           ///< rad/s, world axes (UpdateTargetMotion)
+  std::vector<RigidPose> _targetsFrom;      ///< per muscle: the snapshot placement the targets were predicted from
+  float _targetsAhead = 0.0f;               ///< ...and how far ahead of it, seconds (0: no motion known)
   RigidPose _model;                         ///< the model's placement at the last snapshot
   RigidPose _root;                          ///< the target root's placement at the last snapshot
   RigidPose _rootBefore;                    ///< ...and at the one before
