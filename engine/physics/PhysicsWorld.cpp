@@ -1164,8 +1164,8 @@ void PhysicsWorld::Impl::ApplyMoves(float dt) {
     BodyRecord& b = *bp;
     if (!b.movePosition && !b.moveRotation) continue;
     const Transform& t = b.component->GetTransform();
-    const Vec3 position = b.movePosition.value_or(t.Position());
-    const Quat rotation = b.moveRotation.value_or(t.Rotation());
+    const Vec3 position = b.movePosition ? *b.movePosition : t.Position();
+    const Quat rotation = b.moveRotation ? *b.moveRotation : t.Rotation();
     b.movePosition.reset();
     b.moveRotation.reset();
     const btTransform target = detail::BodyFromObject(b, ToBt(position, rotation));
@@ -1173,12 +1173,15 @@ void PhysicsWorld::Impl::ApplyMoves(float dt) {
     if (b.kind == BodyKind::Kinematic) {
       // Bullet takes the velocity from the start pose to this one, and pushes with it.
       rb.setWorldTransform(target);
-      // Triggers on the body go along at once, as its solids do.
-      const btTransform toTarget = ToBt(position, rotation) * ObjectPose(t).inverse();
-      for (ColliderRecord* trigger : b.triggers) {
-        if (!trigger->inWorld) continue;
-        trigger->object->setWorldTransform(toTarget * ColliderPose(*trigger->component));
-        sim->world.updateSingleAabb(trigger->object.get());
+      // Triggers on the body go along at once, as its solids do (the move from the
+      // object's pose is worked out only for a body that has some).
+      if (!b.triggers.empty()) {
+        const btTransform toTarget = ToBt(position, rotation) * ObjectPose(t).inverse();
+        for (ColliderRecord* trigger : b.triggers) {
+          if (!trigger->inWorld) continue;
+          trigger->object->setWorldTransform(toTarget * ColliderPose(*trigger->component));
+          sim->world.updateSingleAabb(trigger->object.get());
+        }
       }
       b.moved = true;
       b.moveTargetPosition = position;
