@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <optional>
@@ -544,9 +545,22 @@ void PhysicsWorld::SetLayers(CollisionLayers layers) {
 // ---------------------------------------------------------------------------------------
 // Registration (called from the components' lifecycle)
 
-void PhysicsWorld::AddKnownCollider(Collider& collider) { _impl->known.push_back(&collider); }
+void PhysicsWorld::BumpColliderSetVersion() {
+  // Drawn from one count for every world, so that no two sets, of this world or another
+  // made later at the same address, share a version.
+  static std::atomic<std::uint64_t> next{1};
+  _colliderSetVersion = ++next;
+}
 
-void PhysicsWorld::RemoveKnownCollider(Collider& collider) { std::erase(_impl->known, &collider); }
+void PhysicsWorld::AddKnownCollider(Collider& collider) {
+  _impl->known.push_back(&collider);
+  BumpColliderSetVersion();
+}
+
+void PhysicsWorld::RemoveKnownCollider(Collider& collider) {
+  std::erase(_impl->known, &collider);
+  BumpColliderSetVersion();
+}
 
 void PhysicsWorld::ActivateCollider(Collider& collider) {
   SALTO_ASSERT(collider._record == nullptr, "collider activated twice");
@@ -565,11 +579,13 @@ void PhysicsWorld::ActivateCollider(Collider& collider) {
   _impl->colliders.push_back(std::move(record));
   _impl->assignDirty = true;
   _impl->dirty = true;
+  BumpColliderSetVersion();
 }
 
 void PhysicsWorld::DeactivateCollider(Collider& collider) {
   ColliderRecord* record = collider._record;
   if (record == nullptr) return;
+  BumpColliderSetVersion();
   _impl->tracker.Forget(record->serial);
   _impl->RemoveFromWorld(*record);
   if (BodyRecord* body = record->body) {
@@ -589,6 +605,7 @@ void PhysicsWorld::DeactivateCollider(Collider& collider) {
 }
 
 void PhysicsWorld::ColliderChanged(Collider& collider) {
+  BumpColliderSetVersion();
   ColliderRecord* record = collider._record;
   if (record == nullptr) return;
   const std::optional<int> layer = _layers.Find(collider._layer);
@@ -850,6 +867,7 @@ void PhysicsWorld::Impl::AssignColliders() {
     const bool excluded = owner != nullptr && c->component->Shape().kind == ShapeKind::Mesh;
     if (owner != c->body || excluded != c->excluded) {
       RemoveFromWorld(*c);
+      if (excluded != c->excluded) this->owner.BumpColliderSetVersion();  // the world, not the body
       c->body = owner;
       c->excluded = excluded;
       c->shapeDirty = true;

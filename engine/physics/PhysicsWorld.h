@@ -106,6 +106,13 @@ class PhysicsWorld final : public Subsystem {
   static DebugShape DebugShapeOf(Collider& collider);
   /// Every collider the world knows, enabled or not, in the order DebugShapes() lists them.
   const std::vector<Collider*>& KnownColliders() const;
+  /// Moves on whenever the set of colliders or what it says about them may have changed:
+  /// a collider created or destroyed, enabled or disabled, kept out of the world or let
+  /// back in, or changed in its trigger flag, layer or shape. A list drawn from
+  /// KnownColliders() by those properties stays valid while this stays the same (the
+  /// colliders' poses are not covered: they move freely). No two sets share a version,
+  /// in this world or in another.
+  std::uint64_t ColliderSetVersion() const { return _colliderSetVersion; }
   /// The solid contact points found in the last step.
   const std::vector<DebugContact>& DebugContacts() const { return _debugContacts; }
 
@@ -122,6 +129,7 @@ class PhysicsWorld final : public Subsystem {
   void ActivateCollider(Collider& collider);
   void DeactivateCollider(Collider& collider);
   void ColliderChanged(Collider& collider);
+  void BumpColliderSetVersion();
   void ActivateBody(RigidBody& body);
   void DeactivateBody(RigidBody& body);
   void BodySettingsChanged(RigidBody& body);
@@ -136,6 +144,7 @@ class PhysicsWorld final : public Subsystem {
   CollisionLayers _layers;
   Vec3 _gravity{0.0f, -9.81f, 0.0f};
   std::uint64_t _stepCount = 0;
+  std::uint64_t _colliderSetVersion = 0;  // 0 until the first collider comes (see BumpColliderSetVersion)
   int _requestedIterations = 0;  // 0: no ask this step
   int _lastIterations = kSolverIterations;
   double _simulationSeconds = 0.0;

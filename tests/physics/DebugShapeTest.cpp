@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/physics/SphereCollider.h"
 #include "tests/support/Approx.h"
 #include "tests/support/physics/PhysicsFixture.h"
 
@@ -36,6 +39,52 @@ TEST_F(PhysicsFixture, DebugShapesListEveryColliderInWorldSpace) {
 
   ASSERT_FALSE(World().DebugContacts().empty()) << "the player stands on the floor";
   for (const DebugContact& c : World().DebugContacts()) EXPECT_NEAR(std::abs(c.normal.y), 1.0f, 1e-3f);
+}
+
+TEST_F(PhysicsFixture, TheColliderSetVersionMovesWhenAColliderComesGoesOrChangesWhatItIs) {
+  // A list drawn from the known colliders by what they are (trigger or not, in the world
+  // or not) stays valid exactly while the version stays: every change of that set or of
+  // those properties moves it, and motion does not.
+  LoadScene(R"({"objects": [
+    {"name": "Floor", "position": [0, -0.5, 0], "components": [{"BoxCollider": {"size": [5, 1, 5]}}]},
+    {"name": "Gate", "position": [0, 1, 4], "components": [{"BoxCollider": {"isTrigger": true}}]},
+    {"name": "Ball", "position": [0, 2, 0], "components": [{"RigidBody": {}}, {"SphereCollider": {"radius": 0.25}}]}
+  ]})");
+  StepPhysics();
+  struct Change {
+    const char* name;
+    std::function<void()> apply;
+    bool moves;
+  };
+  const Change changes[] = {
+      {"steps with a falling body", [&] { StepPhysics(5); }, false},
+      {"a trigger moved", [&] { Object("/Gate").GetTransform().SetPosition(Vec3(1, 1, 4)); StepPhysics(); }, false},
+      {"a collider made a trigger", [&] { Get<SphereCollider>("/Ball").SetTrigger(true); }, true},
+      {"the same trigger flag again", [&] { Get<SphereCollider>("/Ball").SetTrigger(true); }, false},
+      {"a collider disabled", [&] { Get<BoxCollider>("/Gate").SetEnabled(false); }, true},
+      {"a collider enabled", [&] { Get<BoxCollider>("/Gate").SetEnabled(true); }, true},
+      {"an object with a collider deactivated", [&] { Object("/Floor").SetActive(false); }, true},
+      {"a collider added", [&] { Object("/Floor").CreateChild("Extra")->AddComponent<SphereCollider>(); }, true},
+      {"a shape changed", [&] { Get<BoxCollider>("/Gate").SetSize(Vec3(2, 2, 2)); }, true},
+      {"a collider destroyed", [&] { SceneObject::Destroy(&Object("/Gate")); StepPhysics(); }, true},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    const std::uint64_t before = World().ColliderSetVersion();
+    c.apply();
+    EXPECT_EQ(World().ColliderSetVersion() != before, c.moves);
+  }
+
+  // A mesh under a body is found to stay out of the world in the step after it came: the
+  // version moves then too.
+  Object("/Floor").SetActive(true);
+  auto* carried = Object("/Ball").CreateChild("Carried")->AddComponent<MeshCollider>();
+  carried->SetTriangles({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 2});
+  const std::uint64_t added = World().ColliderSetVersion();
+  EXPECT_TRUE(carried->IsInWorld());
+  StepPhysics();
+  EXPECT_FALSE(carried->IsInWorld());
+  EXPECT_NE(World().ColliderSetVersion(), added);
 }
 
 TEST_F(PhysicsFixture, MeshCollidersCarryTrianglesFromCode) {

@@ -235,19 +235,12 @@ Volume MakeVolume(DebugShape shape, float margin) {
   return v;
 }
 
-/// The enabled trigger volumes of one kind: ramps, bars, pipes, slides and finish zones,
-/// whose entry depends on her posture (rings are passed on the way and do not care); or
-/// the rings with frames. Only those colliders' shapes are worked out.
-std::vector<Volume> Volumes(PhysicsWorld& world, VolumeKind wanted, float margin, VolumeKinds& kinds) {
+/// The volumes of the given colliders (see Autopilot::VolumeColliders): only those
+/// colliders' shapes are worked out.
+std::vector<Volume> Volumes(const std::vector<Collider*>& colliders, float margin) {
   std::vector<Volume> volumes;
-  for (Collider* collider : world.KnownColliders()) {
-    if (!collider->IsTrigger() || !collider->IsInWorld()) continue;
-    const ObjectId id = collider->Id();
-    const std::uint64_t key = (static_cast<std::uint64_t>(id.generation) << 32) | id.index;
-    auto [at, added] = kinds.try_emplace(key, VolumeKind::Other);
-    if (added) at->second = KindOf(*collider);
-    if (at->second == wanted) volumes.push_back(MakeVolume(PhysicsWorld::DebugShapeOf(*collider), margin));
-  }
+  volumes.reserve(colliders.size());
+  for (Collider* collider : colliders) volumes.push_back(MakeVolume(PhysicsWorld::DebugShapeOf(*collider), margin));
   return volumes;
 }
 
@@ -309,6 +302,28 @@ void Reach(Volume& v, const Vec2& start, const Vec2& velocity, float dt, int fra
 
 }  // namespace
 
+const std::vector<Collider*>& Autopilot::VolumeColliders(PhysicsWorld& world, VolumeKind wanted) const {
+  // The enabled trigger volumes whose entry depends on her posture (ramps, bars, pipes,
+  // slides and finish zones: rings are passed on the way and do not care), or the rings
+  // with frames. Drawn again only when a collider came, went, or changed what it is.
+  VolumeLists& lists = _volumeLists;
+  if (lists.version != world.ColliderSetVersion()) {
+    lists.version = world.ColliderSetVersion();
+    lists.posture.clear();
+    lists.rings.clear();
+    for (Collider* collider : world.KnownColliders()) {
+      if (!collider->IsTrigger() || !collider->IsInWorld()) continue;
+      const ObjectId id = collider->Id();
+      const std::uint64_t key = (static_cast<std::uint64_t>(id.generation) << 32) | id.index;
+      auto [at, added] = _volumeKinds.try_emplace(key, VolumeKind::Other);
+      if (added) at->second = KindOf(*collider);
+      if (at->second == VolumeKind::Posture) lists.posture.push_back(collider);
+      if (at->second == VolumeKind::Ring) lists.rings.push_back(collider);
+    }
+  }
+  return wanted == VolumeKind::Ring ? lists.rings : lists.posture;
+}
+
 std::optional<float> Autopilot::ArrivalSeconds(game::PlayerHandler& playerHandler, std::optional<TuckWindow>* tuck) const {
   game::PlayerHandler* player = &playerHandler;
   PhysicsWorld* world = PhysicsWorld::Find();
@@ -353,7 +368,7 @@ std::optional<float> Autopilot::ArrivalSeconds(game::PlayerHandler& playerHandle
   // within a body's half-width of a volume she is not already inside.
   const Vec3 centreOffset = player->GetTransform().Up() * 0.7f;
   constexpr float kMargin = 0.6f;
-  std::vector<Volume> volumes = Volumes(*world, VolumeKind::Posture, kMargin, _volumeKinds);
+  std::vector<Volume> volumes = Volumes(VolumeColliders(*world, VolumeKind::Posture), kMargin);
   // Not the element that launched this flight: she may have left its volume already with
   // her body turned so that the capsule's centre is not where an upright one would be.
   const SceneObject* launcher = nullptr;
@@ -367,7 +382,7 @@ std::optional<float> Autopilot::ArrivalSeconds(game::PlayerHandler& playerHandle
   // frames in which she is near a ring's opening.
   std::vector<Volume> rings;
   const game::PlayerSettings* settings = Settings();
-  if (tuck != nullptr && settings != nullptr && settings->PlayGameMode() == 0) rings = Volumes(*world, VolumeKind::Ring, kRingMargin, _volumeKinds);
+  if (tuck != nullptr && settings != nullptr && settings->PlayGameMode() == 0) rings = Volumes(VolumeColliders(*world, VolumeKind::Ring), kRingMargin);
   // Only the frames that come near some volume are walked (most of a flight is open air).
   // The last frame with frame · dt ≤ 6 s, worked out as the walk compares it.
   int frames = static_cast<int>(6.0f / dt);
@@ -518,6 +533,7 @@ InputSample Autopilot::Sample() {
   if (Scene* scene = Engine::Get().ActiveScene(); scene != nullptr && scene->Serial() != _sceneSerial) {
     _sceneSerial = scene->Serial();
     _volumeKinds.clear();
+    _volumeLists = VolumeLists{};
     _tapCooldown = std::max(_tapCooldown, kMenuCooldownFrames);  // let the new scene settle first
   }
   if (_phase == Phase::Playing) {

@@ -21,6 +21,11 @@
 #include "engine/input/Input.h"
 #include "tools/autopilot/SpinPlanner.h"
 
+namespace salto {
+class Collider;
+class PhysicsWorld;
+}  // namespace salto
+
 namespace salto::game {
 class PlayerHandler;
 }
@@ -99,8 +104,19 @@ class Autopilot final : public InputSource {
   double _barLaunchTime = -1.0;
   int _barLandingFrames = -1;  ///< frames of the swing so far from which a let-go lands (-1: none yet)
   std::uint64_t _subscriptions[3] = {0, 0, 0};
+  /// The enabled trigger colliders of one kind, in the world's order of its colliders,
+  /// drawn anew only when the world's collider set has changed.
+  const std::vector<Collider*>& VolumeColliders(PhysicsWorld& world, VolumeKind wanted) const;
+
   /// What each trigger volume of the active scene seen so far is to the planner.
   mutable VolumeKinds _volumeKinds;
+  /// VolumeColliders' lists and the collider set they were drawn from.
+  struct VolumeLists {
+    std::uint64_t version = ~std::uint64_t{0};
+    std::vector<Collider*> posture;
+    std::vector<Collider*> rings;
+  };
+  mutable VolumeLists _volumeLists;
   mutable Handle<game::PlayerHandler> _player;
 };
 
