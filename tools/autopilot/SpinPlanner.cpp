@@ -9,7 +9,19 @@
 namespace salto::autopilot {
 
 float WrapDegrees(float degrees) {
-  float wrapped = std::fmod(degrees, 360.0f);
+  // The remainder of a division by 360 (fmod's, bit for bit) without fmod's call for the
+  // angles a flight meets, under two turns either way: the angle itself within a turn,
+  // one turn taken off within two (exact: the difference is representable). −360 goes to
+  // fmod, whose zero keeps the sign of the angle.
+  const float magnitude = std::abs(degrees);
+  float wrapped;
+  if (magnitude < 360.0f) {
+    wrapped = degrees;
+  } else if (magnitude < 720.0f && degrees != -360.0f) {
+    wrapped = degrees > 0.0f ? degrees - 360.0f : degrees + 360.0f;
+  } else {
+    wrapped = std::fmod(degrees, 360.0f);
+  }
   if (wrapped <= -180.0f) wrapped += 360.0f;
   if (wrapped > 180.0f) wrapped -= 360.0f;
   return wrapped;

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
 
 #include "tools/autopilot/SpinPlanner.h"
 
@@ -115,6 +119,38 @@ TEST(SpinPlannerTest, WrapKeepsAnglesInAHalfOpenTurn) {
   EXPECT_FLOAT_EQ(WrapDegrees(-180.0f), 180.0f);
   EXPECT_FLOAT_EQ(WrapDegrees(-190.0f), 170.0f);
   EXPECT_FLOAT_EQ(WrapDegrees(725.0f), 5.0f);
+}
+
+TEST(SpinPlannerTest, WrapIsTheRemainderOfATurnBitForBit) {
+  // The plans compare wrapped pitches, so the short cuts for angles under two turns must
+  // give exactly what the remainder gives: each edge of a range, the floats next to it,
+  // a signed zero, and angles far outside.
+  auto reference = [](float degrees) {
+    float wrapped = std::fmod(degrees, 360.0f);
+    if (wrapped <= -180.0f) wrapped += 360.0f;
+    if (wrapped > 180.0f) wrapped -= 360.0f;
+    return wrapped;
+  };
+  std::vector<float> angles = {0.0f, -0.0f, 1e-30f, 179.99998f, 180.0f, 3.1e6f, -4.0e9f,
+                               std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+  for (float edge : {180.0f, 360.0f, 540.0f, 720.0f, 1080.0f}) {
+    for (float sign : {1.0f, -1.0f}) {
+      float a = sign * edge;
+      for (int i = 0; i < 3; ++i) a = std::nextafter(a, 0.0f);
+      for (int i = 0; i < 7; ++i, a = std::nextafter(a, sign * 1e9f)) angles.push_back(a);
+    }
+  }
+  for (float a = -900.0f; a <= 900.0f; a += 0.37f) angles.push_back(a);
+  for (float a : angles) {
+    SCOPED_TRACE(a);
+    const float expected = reference(a);
+    const float got = WrapDegrees(a);
+    if (std::isnan(expected)) {
+      EXPECT_TRUE(std::isnan(got));
+    } else {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(expected)) << got << " vs " << expected;
+    }
+  }
 }
 
 }  // namespace
