@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
+#include <iterator>
+
 #include "engine/scene/SceneObject.h"
 #include "engine/core/Text.h"
 
@@ -62,21 +65,34 @@ std::string TooMany(std::size_t max, const Json& value) {
 }
 
 std::string AppendPlace(const std::string& place, std::string_view key) {
-  std::string escaped;
-  escaped.reserve(key.size());
-  for (char c : key) {
-    if (c == '~') {
-      escaped += "~0";
-    } else if (c == '/') {
-      escaped += "~1";
-    } else {
-      escaped += c;
-    }
+  // Built in one allocation: scenes append a place for every value they read.
+  std::size_t size = place.size() + 1 + key.size();
+  for (char c : key) size += c == '~' || c == '/' ? 1 : 0;
+  std::string out;
+  out.reserve(size);
+  out += place;
+  out += '/';
+  std::size_t from = 0;  // the key's characters are copied in runs between the escaped ones
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    if (key[i] != '~' && key[i] != '/') continue;
+    out.append(key.substr(from, i - from));
+    out += key[i] == '~' ? "~0" : "~1";
+    from = i + 1;
   }
-  return place + "/" + escaped;
+  out.append(key.substr(from));
+  return out;
 }
 
-std::string AppendPlace(const std::string& place, std::size_t index) { return place + "/" + std::to_string(index); }
+std::string AppendPlace(const std::string& place, std::size_t index) {
+  char digits[24];
+  const auto end = std::to_chars(std::begin(digits), std::end(digits), index).ptr;
+  std::string out;
+  out.reserve(place.size() + 1 + static_cast<std::size_t>(end - digits));
+  out += place;
+  out += '/';
+  out.append(digits, end);
+  return out;
+}
 
 ObjectId ObjectIdOf(SceneObject* object) { return object->Id(); }
 

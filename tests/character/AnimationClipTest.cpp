@@ -172,6 +172,7 @@ TEST_F(AnimationClipFiles, ABadClipFileNamesTheFileAndThePlace) {
       {R"({"length": 1, "joints": {"A": {"position": [[0, [0, 0, 0]], [1.5, [1, 0, 0]]]}}})",
        "at /joints/A/position/1/0: the key at 1.5 s lies past the clip's length of 1 s"},
       {R"({"joints": {"Arm/L": {"rotation": [[0, [0, 0]]]}}})", "at /joints/Arm~1L/rotation/0/1: expected Euler angles"},
+      {R"({"joints": {"~Arm/L~/": {"rotation": [[0, [0, 0]]]}}})", "at /joints/~0Arm~1L~0~1/rotation/0/1: expected Euler angles"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
