@@ -24,6 +24,7 @@
 #include "game/level/PlayerSettings.h"
 #include "game/player/DeathCause.h"
 #include "game/player/IJumpBehavior.h"
+#include "game/player/JumpPhysics.h"
 #include "game/player/StatePlayer.h"
 #include "game/player/SwitchSkins.h"
 
@@ -81,6 +82,8 @@ class PlayerHandler final : public Component, public ContactHandler {
   // Read-outs for tools and tests.
   /// The jump arc component that the set-up added, or nullptr before it.
   IJumpBehavior* GetJumpBehavior() const { return _jumpBehavior.Get(); }
+  /// The same component as the arc it is, for the read-outs of its flight.
+  JumpPhysics* GetJumpPhysics() const { return _jumpBehavior.Get(); }
   /// The spin factor now: the air spin turns 10 × this many degrees per second.
   float CurrentSpeedRotate() const { return _curentSpeedRotate; }
   /// The resting spin factor (0 while sliding).
@@ -198,7 +201,7 @@ class PlayerHandler final : public Component, public ContactHandler {
   std::vector<Handle<RigidBody>> _musclesRigit;  ///< filled before the first frame; nothing reads it
   Handle<RigidBody> _rigidbodyPlayer;
   Handle<Animator> _aniamtor;
-  Handle<IJumpBehavior> _jumpBehavior;
+  Handle<JumpPhysics> _jumpBehavior;  ///< by its own type: reading it needs no cross-cast
   StatePlayer _state = StatePlayer::Idle;
   Vec3 _eulerAngleVelocity{0.0f};
   float _curentSpeedRotate = 0.0f;

@@ -140,7 +140,7 @@ void GameSounds::OnTriggerEnter(Collider& other) {
 
 bool GameSounds::WatchArc() {
   const PlayerHandler* player = _player.Get();
-  const auto* arc = player != nullptr ? dynamic_cast<const JumpPhysics*>(player->GetJumpBehavior()) : nullptr;
+  const auto* arc = player != nullptr ? player->GetJumpPhysics() : nullptr;
   if (arc == nullptr) return false;
   const bool flying = arc->IsJump();
   const bool grounded = arc->IsGrounding();

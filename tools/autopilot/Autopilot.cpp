@@ -331,7 +331,7 @@ std::optional<float> Autopilot::ArrivalSeconds(game::PlayerHandler& playerHandle
   if (world == nullptr || body == nullptr) return std::nullopt;
   const Vec3 position = player->GetTransform().Position();
   const float g = std::abs(world->Gravity().y);
-  auto* arc = dynamic_cast<game::JumpPhysics*>(player->GetJumpBehavior());
+  game::JumpPhysics* arc = player->GetJumpPhysics();
   const bool onArc = arc != nullptr && arc->IsJump() && arc->Ds() > 0.0f && arc->Speed() > 0.0f;
 
   // Her path from now on: along the arc while it lasts, then falling with the speed it
