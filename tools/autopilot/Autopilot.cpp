@@ -235,15 +235,6 @@ Volume MakeVolume(DebugShape shape, float margin) {
   return v;
 }
 
-/// The volumes of the given colliders (see Autopilot::VolumeColliders): only those
-/// colliders' shapes are worked out.
-std::vector<Volume> Volumes(const std::vector<Collider*>& colliders, float margin) {
-  std::vector<Volume> volumes;
-  volumes.reserve(colliders.size());
-  for (Collider* collider : colliders) volumes.push_back(MakeVolume(PhysicsWorld::DebugShapeOf(*collider), margin));
-  return volumes;
-}
-
 /// How near (metres) her capsule's centre may come to a ring's volume before she must be
 /// tucked: the stretched body reaches 1.6 m from its centre, but only a body tilted well
 /// over reaches the frame that far from the ring's plane.
@@ -302,11 +293,28 @@ void Reach(Volume& v, const Vec2& start, const Vec2& velocity, float dt, int fra
 
 }  // namespace
 
-const std::vector<Collider*>& Autopilot::VolumeColliders(PhysicsWorld& world, VolumeKind wanted) const {
-  // The enabled trigger volumes whose entry depends on her posture (ramps, bars, pipes,
-  // slides and finish zones: rings are passed on the way and do not care), or the rings
-  // with frames. Drawn again only when a collider came, went, or changed what it is.
-  VolumeLists& lists = _volumeLists;
+/// The enabled trigger volumes of one kind and their shapes. Which colliders they are is
+/// drawn from the world's colliders again only when that set changed (a collider came,
+/// went, or changed what it is), and a volume's shape is worked out again only when its
+/// transform's world placement may have moved: the same volumes in the same order, with
+/// the same shapes, as working everything out each frame.
+struct VolumeLists {
+  struct Entry {
+    Collider* collider = nullptr;
+    std::uint64_t placement = 0;  ///< the transform's WorldVersion when `volume` was made
+    Volume volume;
+  };
+  std::uint64_t version = ~std::uint64_t{0};  ///< the world's ColliderSetVersion they were drawn at
+  std::vector<Entry> posture;
+  std::vector<Entry> rings;
+};
+
+namespace {
+
+/// The enabled trigger volumes of one kind: posture volumes (ramps, bars, pipes, slides
+/// and finish zones, whose entry depends on her posture; rings are passed on the way and
+/// do not care), or the rings with frames.
+std::vector<Volume> Volumes(VolumeLists& lists, VolumeKinds& kinds, PhysicsWorld& world, VolumeKind wanted, float margin) {
   if (lists.version != world.ColliderSetVersion()) {
     lists.version = world.ColliderSetVersion();
     lists.posture.clear();
@@ -315,14 +323,29 @@ const std::vector<Collider*>& Autopilot::VolumeColliders(PhysicsWorld& world, Vo
       if (!collider->IsTrigger() || !collider->IsInWorld()) continue;
       const ObjectId id = collider->Id();
       const std::uint64_t key = (static_cast<std::uint64_t>(id.generation) << 32) | id.index;
-      auto [at, added] = _volumeKinds.try_emplace(key, VolumeKind::Other);
+      auto [at, added] = kinds.try_emplace(key, VolumeKind::Other);
       if (added) at->second = KindOf(*collider);
-      if (at->second == VolumeKind::Posture) lists.posture.push_back(collider);
-      if (at->second == VolumeKind::Ring) lists.rings.push_back(collider);
+      if (at->second == VolumeKind::Other) continue;
+      VolumeLists::Entry entry;
+      entry.collider = collider;
+      (at->second == VolumeKind::Ring ? lists.rings : lists.posture).push_back(std::move(entry));
     }
   }
-  return wanted == VolumeKind::Ring ? lists.rings : lists.posture;
+  std::vector<VolumeLists::Entry>& entries = wanted == VolumeKind::Ring ? lists.rings : lists.posture;
+  std::vector<Volume> volumes;
+  volumes.reserve(entries.size());
+  for (VolumeLists::Entry& entry : entries) {
+    const std::uint64_t placement = entry.collider->GetTransform().WorldVersion();
+    if (entry.placement != placement || entry.volume.margin != margin) {
+      entry.volume = MakeVolume(PhysicsWorld::DebugShapeOf(*entry.collider), margin);
+      entry.placement = placement;
+    }
+    volumes.push_back(entry.volume);
+  }
+  return volumes;
 }
+
+}  // namespace
 
 std::optional<float> Autopilot::ArrivalSeconds(game::PlayerHandler& playerHandler, std::optional<TuckWindow>* tuck) const {
   game::PlayerHandler* player = &playerHandler;
@@ -368,7 +391,8 @@ std::optional<float> Autopilot::ArrivalSeconds(game::PlayerHandler& playerHandle
   // within a body's half-width of a volume she is not already inside.
   const Vec3 centreOffset = player->GetTransform().Up() * 0.7f;
   constexpr float kMargin = 0.6f;
-  std::vector<Volume> volumes = Volumes(VolumeColliders(*world, VolumeKind::Posture), kMargin);
+  if (_volumeLists == nullptr) _volumeLists = std::make_shared<VolumeLists>();
+  std::vector<Volume> volumes = Volumes(*_volumeLists, _volumeKinds, *world, VolumeKind::Posture, kMargin);
   // Not the element that launched this flight: she may have left its volume already with
   // her body turned so that the capsule's centre is not where an upright one would be.
   const SceneObject* launcher = nullptr;
@@ -382,7 +406,7 @@ std::optional<float> Autopilot::ArrivalSeconds(game::PlayerHandler& playerHandle
   // frames in which she is near a ring's opening.
   std::vector<Volume> rings;
   const game::PlayerSettings* settings = Settings();
-  if (tuck != nullptr && settings != nullptr && settings->PlayGameMode() == 0) rings = Volumes(VolumeColliders(*world, VolumeKind::Ring), kRingMargin);
+  if (tuck != nullptr && settings != nullptr && settings->PlayGameMode() == 0) rings = Volumes(*_volumeLists, _volumeKinds, *world, VolumeKind::Ring, kRingMargin);
   // Only the frames that come near some volume are walked (most of a flight is open air).
   // The last frame with frame · dt ≤ 6 s, worked out as the walk compares it.
   int frames = static_cast<int>(6.0f / dt);
@@ -533,7 +557,7 @@ InputSample Autopilot::Sample() {
   if (Scene* scene = Engine::Get().ActiveScene(); scene != nullptr && scene->Serial() != _sceneSerial) {
     _sceneSerial = scene->Serial();
     _volumeKinds.clear();
-    _volumeLists = VolumeLists{};
+    _volumeLists.reset();
     _tapCooldown = std::max(_tapCooldown, kMenuCooldownFrames);  // let the new scene settle first
   }
   if (_phase == Phase::Playing) {

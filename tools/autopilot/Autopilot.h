@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -20,11 +21,6 @@
 #include "engine/core/Object.h"
 #include "engine/input/Input.h"
 #include "tools/autopilot/SpinPlanner.h"
-
-namespace salto {
-class Collider;
-class PhysicsWorld;
-}  // namespace salto
 
 namespace salto::game {
 class PlayerHandler;
@@ -37,6 +33,8 @@ enum class Mode { Play, Idle };
 /// What a trigger volume is to the planner (see Autopilot.cpp), by collider id.
 enum class VolumeKind : std::uint8_t;
 using VolumeKinds = std::unordered_map<std::uint64_t, VolumeKind>;
+/// The trigger volumes the planner looks at, kept between frames (see Autopilot.cpp).
+struct VolumeLists;
 
 /// The result of one level.
 struct LevelResult {
@@ -104,19 +102,11 @@ class Autopilot final : public InputSource {
   double _barLaunchTime = -1.0;
   int _barLandingFrames = -1;  ///< frames of the swing so far from which a let-go lands (-1: none yet)
   std::uint64_t _subscriptions[3] = {0, 0, 0};
-  /// The enabled trigger colliders of one kind, in the world's order of its colliders,
-  /// drawn anew only when the world's collider set has changed.
-  const std::vector<Collider*>& VolumeColliders(PhysicsWorld& world, VolumeKind wanted) const;
-
   /// What each trigger volume of the active scene seen so far is to the planner.
   mutable VolumeKinds _volumeKinds;
-  /// VolumeColliders' lists and the collider set they were drawn from.
-  struct VolumeLists {
-    std::uint64_t version = ~std::uint64_t{0};
-    std::vector<Collider*> posture;
-    std::vector<Collider*> rings;
-  };
-  mutable VolumeLists _volumeLists;
+  /// The enabled trigger volumes of each kind the planner looks at, with their shapes
+  /// (shared only so that its type can stay in Autopilot.cpp).
+  mutable std::shared_ptr<VolumeLists> _volumeLists;
   mutable Handle<game::PlayerHandler> _player;
 };
 
