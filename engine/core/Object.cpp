@@ -5,15 +5,18 @@
 namespace salto {
 namespace {
 
-struct Slot {
-  Object* object = nullptr;
-  std::uint32_t generation = 0;
-};
+using Slot = detail::ObjectSlot;
 
 struct ObjectTable {
   std::vector<Slot> slots;
   std::vector<std::uint32_t> freeSlots;
   std::size_t live = 0;
+
+  // Past the table's end (at exit) a lookup finds nothing rather than freed slots.
+  ~ObjectTable() {
+    detail::objectSlots = nullptr;
+    detail::objectSlotCount = 0;
+  }
 };
 
 ObjectTable& Table() {
@@ -32,6 +35,8 @@ Object::Object() {
   } else {
     index = static_cast<std::uint32_t>(table.slots.size());
     table.slots.push_back({});
+    detail::objectSlots = table.slots.data();
+    detail::objectSlotCount = table.slots.size();
   }
   Slot& slot = table.slots[index];
   slot.object = this;
@@ -47,14 +52,6 @@ Object::~Object() {
   slot.object = nullptr;
   table.freeSlots.push_back(_id.index);
   --table.live;
-}
-
-Object* Object::Find(ObjectId id) {
-  if (id.generation == 0) return nullptr;
-  const ObjectTable& table = Table();
-  if (id.index >= table.slots.size()) return nullptr;
-  const Slot& slot = table.slots[id.index];
-  return slot.generation == id.generation ? slot.object : nullptr;
 }
 
 std::size_t Object::LiveCount() { return Table().live; }

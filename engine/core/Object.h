@@ -32,7 +32,8 @@ class Object {
 
   ObjectId Id() const { return _id; }
 
-  /// Looks an id up; nullptr when its object has been destroyed.
+  /// Looks an id up; nullptr when its object has been destroyed. Inline: handles look
+  /// their targets up many thousands of times a frame.
   static Object* Find(ObjectId id);
   /// Number of live objects in the process (for leak checks in tests).
   static std::size_t LiveCount();
@@ -40,6 +41,25 @@ class Object {
  private:
   ObjectId _id;
 };
+
+namespace detail {
+/// One slot of the object table: its occupant (nullptr while free) and the generation
+/// of the last one.
+struct ObjectSlot {
+  Object* object = nullptr;
+  std::uint32_t generation = 0;
+};
+/// The object table's slots as Object::Find reads them (kept by Object.cpp, which owns
+/// the table; constant-initialised, so valid before any object exists).
+inline const ObjectSlot* objectSlots = nullptr;
+inline std::size_t objectSlotCount = 0;
+}  // namespace detail
+
+inline Object* Object::Find(ObjectId id) {
+  if (id.generation == 0 || id.index >= detail::objectSlotCount) return nullptr;
+  const detail::ObjectSlot& slot = detail::objectSlots[id.index];
+  return slot.generation == id.generation ? slot.object : nullptr;
+}
 
 /// A non-owning reference that can tell whether its target still exists. T is an
 /// Object type or an interface implemented by one.
