@@ -15,8 +15,7 @@ void Skeleton::Reflect(FieldBuilder<Component>& f) { f.Add("_rootJoint", &Skelet
 
 void Skeleton::OnCreate() { EnsureJoints(); }
 
-void Skeleton::EnsureJoints() const {
-  if (_built) return;
+void Skeleton::BuildJoints() const {
   _built = true;
   _joints.clear();
   Transform* root = _rootJoint.Get();
@@ -59,33 +58,16 @@ void Skeleton::EnsureJoints() const {
   }
 }
 
-std::size_t Skeleton::JointCount() const {
-  EnsureJoints();
-  return _joints.size();
-}
-
 Transform& Skeleton::Joint(std::size_t index) const {
   EnsureJoints();
   SALTO_ASSERT(index < _joints.size(), "joint index out of range");
   return *_joints[index].transform;
 }
 
-Transform* Skeleton::TryJoint(std::size_t index) const {
-  EnsureJoints();
-  SALTO_ASSERT(index < _joints.size(), "joint index out of range");
-  return _joints[index].transform.Get();
-}
-
 const std::string& Skeleton::JointName(std::size_t index) const {
   EnsureJoints();
   SALTO_ASSERT(index < _joints.size(), "joint index out of range");
   return _joints[index].name;
-}
-
-int Skeleton::ParentIndex(std::size_t index) const {
-  EnsureJoints();
-  SALTO_ASSERT(index < _joints.size(), "joint index out of range");
-  return _joints[index].parent;
 }
 
 int Skeleton::FindJoint(std::string_view name) const {

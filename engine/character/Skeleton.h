@@ -31,16 +31,27 @@ class Skeleton final : public Component {
   void OnCreate() override;
 
   /// Number of joints (0 when the root joint is unset or gone).
-  std::size_t JointCount() const;
+  std::size_t JointCount() const {
+    EnsureJoints();
+    return _joints.size();
+  }
   /// The transform of joint `index` (< JointCount()); a checked error when its object has
   /// been destroyed.
   Transform& Joint(std::size_t index) const;
   /// The transform of joint `index`, or nullptr when its object has been destroyed.
-  Transform* TryJoint(std::size_t index) const;
+  Transform* TryJoint(std::size_t index) const {
+    EnsureJoints();
+    SALTO_ASSERT(index < _joints.size(), "joint index out of range");
+    return _joints[index].transform.Get();
+  }
   /// The object name of joint `index`.
   const std::string& JointName(std::size_t index) const;
   /// Index of the joint's parent joint, -1 for the root joint.
-  int ParentIndex(std::size_t index) const;
+  int ParentIndex(std::size_t index) const {
+    EnsureJoints();
+    SALTO_ASSERT(index < _joints.size(), "joint index out of range");
+    return _joints[index].parent;
+  }
   /// Index of the first joint with that name, or -1.
   int FindJoint(std::string_view name) const;
   int FindJoint(HumanoidJoint joint) const { return FindJoint(HumanoidJointName(joint)); }
@@ -63,7 +74,12 @@ class Skeleton final : public Component {
   std::vector<std::string> CheckHumanoid() const;
 
  private:
-  void EnsureJoints() const;
+  // The count, the joints and their parents are read per joint per frame: inline, with
+  // the list taken out of line the first time.
+  void EnsureJoints() const {
+    if (!_built) BuildJoints();
+  }
+  void BuildJoints() const;
 
   Handle<Transform> _rootJoint;  ///< editor field: the top joint (the hips of a humanoid)
 
