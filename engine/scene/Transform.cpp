@@ -36,12 +36,6 @@ void Transform::MarkWorldDirty() {
   for (SceneObject* child : GetSceneObject().Children()) child->GetTransform().MarkWorldDirty();
 }
 
-std::uint64_t Transform::WorldVersion() const {
-  // Read up to date, so that the next change marks it (and its version moves) again.
-  UpdateWorld();
-  return _worldVersion;
-}
-
 void Transform::ComputeWorld() const {
   // Translation · rotation · scale, built column by column rather than multiplied out:
   // the rotation's columns scaled, the position last (+0 as the product gave it for a
@@ -81,21 +75,6 @@ const Mat4& Transform::WorldToLocal() const {
     _inverseDirty = false;
   }
   return _worldToLocal;
-}
-
-const Mat4& Transform::LocalToWorld() const {
-  UpdateWorld();
-  return _localToWorld;
-}
-
-Vec3 Transform::Position() const {
-  UpdateWorld();
-  return Vec3(_localToWorld[3]);
-}
-
-Quat Transform::Rotation() const {
-  UpdateWorld();
-  return _worldRotation;
 }
 
 Vec3 Transform::LossyScale() const {

@@ -25,9 +25,15 @@ class Transform final : public Component {
   Vec3 LocalEulerAngles() const { return math::ToEuler(_localRotation); }
   void SetLocalEulerAngles(const Vec3& degrees) { SetLocalRotation(math::Euler(degrees)); }
 
-  // World placement.
-  Vec3 Position() const;
-  Quat Rotation() const;
+  // World placement (read inline: they are read many thousands of times a frame).
+  Vec3 Position() const {
+    UpdateWorld();
+    return Vec3(_localToWorld[3]);
+  }
+  Quat Rotation() const {
+    UpdateWorld();
+    return _worldRotation;
+  }
   /// World scale, ignoring shear from rotated non-uniform parents.
   Vec3 LossyScale() const;
   void SetPosition(const Vec3& position);
@@ -42,7 +48,10 @@ class Transform final : public Component {
   Vec3 Right() const { return math::Right(Rotation()); }
 
   /// Local-to-world matrix (translation · rotation · scale, parents applied).
-  const Mat4& LocalToWorld() const;
+  const Mat4& LocalToWorld() const {
+    UpdateWorld();
+    return _localToWorld;
+  }
   /// Its inverse, kept until the world placement changes.
   const Mat4& WorldToLocal() const;
   Vec3 TransformPoint(const Vec3& local) const;
@@ -64,7 +73,11 @@ class Transform final : public Component {
   /// Has increased since it was last read whenever the world placement of this
   /// transform may have changed in between (its own or an ancestor's); several changes
   /// between two reads may count once. Physics compares it to notice teleports.
-  std::uint64_t WorldVersion() const;
+  std::uint64_t WorldVersion() const {
+    // Read up to date, so that the next change marks it (and its version moves) again.
+    UpdateWorld();
+    return _worldVersion;
+  }
 
  private:
   friend class SceneObject;
