@@ -178,6 +178,37 @@ TEST_F(SceneFileTest, PrefabCanBeInstantiatedAtRunTime) {
   EXPECT_TRUE(copy->GetComponent<Everything>()->IsActive());
 }
 
+TEST_F(SceneFileTest, AnAssetIsOneObjectUnderEverySpellingOfItsPathUntilItIsUnloaded) {
+  // The cache remembers what each spelling found; what it remembers must not outlive the
+  // entry (an unloaded asset is read again), nor stand for a path that failed.
+  const char* const spellings[] = {"settings/tuning.json", "settings/./tuning.json", "settings/../settings/tuning.json"};
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Result<std::shared_ptr<Tuning>> first = AssetCache::Load<Tuning>(spellings[0]);
+    ASSERT_TRUE(first.Ok()) << first.GetError().ToString();
+    EXPECT_FLOAT_EQ(first.Value()->speed, round == 0 ? 7.5f : 9.0f);
+    for (const char* path : spellings) {
+      SCOPED_TRACE(path);
+      for (int again = 0; again < 2; ++again) {
+        Result<std::shared_ptr<Tuning>> loaded = AssetCache::Load<Tuning>(path);
+        ASSERT_TRUE(loaded.Ok());
+        EXPECT_EQ(loaded.Value(), first.Value());
+      }
+    }
+    first = Error{"", "", "released"};
+    EXPECT_GE(AssetCache::UnloadUnused(), 1u);
+    assets.Write("settings/tuning.json", R"({"speed": 9})");
+  }
+  for (int again = 0; again < 2; ++again) {
+    EXPECT_FALSE(AssetCache::Load<Tuning>("../tuning.json").Ok()) << "outside the assets folder";
+    EXPECT_FALSE(AssetCache::Load<Tuning>("settings/none.json").Ok());
+  }
+  assets.Write("settings/none.json", R"({"speed": 2})");
+  Result<std::shared_ptr<Tuning>> late = AssetCache::Load<Tuning>("settings/none.json");
+  ASSERT_TRUE(late.Ok()) << "a path that failed is tried again";
+  EXPECT_FLOAT_EQ(late.Value()->speed, 2.0f);
+}
+
 TEST_F(SceneFileTest, DeveloperOnlyEntriesAreBuiltInDebugBuildsOnly) {
   constexpr bool kDebug = Application::IsDebugBuild();
   assets.Write("prefabs/aid.json", R"({"name": "Aid", "debugOnly": true, "components": [{"Everything": {"count": 3}}]})");
