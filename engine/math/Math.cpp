@@ -11,7 +11,9 @@ Quat AngleAxis(float degrees, const Vec3& axis) {
 }
 
 Quat Euler(const Vec3& degrees) {
-  return AngleAxis(degrees.y, kUp) * AngleAxis(degrees.x, kRight) * AngleAxis(degrees.z, kForward);
+  // The axes are unit vectors already: AngleAxis's normalising would divide by exactly 1.
+  return glm::angleAxis(degrees.y * kDegToRad, kUp) * glm::angleAxis(degrees.x * kDegToRad, kRight) *
+         glm::angleAxis(degrees.z * kDegToRad, kForward);
 }
 
 Vec3 ToEuler(const Quat& q) {
