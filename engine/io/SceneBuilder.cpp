@@ -38,6 +38,7 @@ class BuildContext final : public ReadContext {
   }
 
   SceneObject* holder = nullptr;  ///< object whose component is being read
+  DataOrigin origin;              ///< where the field being read was written (its storage reused)
   std::vector<PendingReference> pending;
   std::vector<PendingCheck> checks;
 };
@@ -55,9 +56,9 @@ Result<std::unique_ptr<SceneObject>> BuildTree(const ObjectDefinition& def, Buil
     if (componentDef.type->loadProblem) ctx.checks.push_back({component, componentDef.file, componentDef.place});
     for (auto it = componentDef.fields.begin(); it != componentDef.fields.end(); ++it) {
       const FieldInfo* field = componentDef.type->fields.Find(it.key());
-      const DataOrigin origin = componentDef.OriginOf(it.key());
-      ctx.file = origin.file;
-      ctx.place = origin.place;
+      componentDef.OriginOf(it.key(), ctx.origin);
+      ctx.file = ctx.origin.file;
+      ctx.place = ctx.origin.place;
       if (field == nullptr) return ctx.Fail(fmt::format("{} has no field \"{}\"", componentDef.type->name, Excerpt(it.key())));
       if (Status s = field->read(component, it.value(), ctx); !s) return s.GetError();
     }

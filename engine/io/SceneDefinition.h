@@ -30,6 +30,8 @@ struct ComponentDefinition {
 
   /// Where the value of one field was written.
   DataOrigin OriginOf(const std::string& field) const;
+  /// The same into `origin`, reusing its strings' storage (a scene sets this per field).
+  void OriginOf(const std::string& field, DataOrigin& origin) const;
 };
 
 /// One scene object with its transform, components and children.

@@ -15,8 +15,18 @@
 namespace salto {
 
 DataOrigin ComponentDefinition::OriginOf(const std::string& field) const {
-  if (auto it = overrides.find(field); it != overrides.end()) return it->second;
-  return {file, detail::AppendPlace(place, field)};
+  DataOrigin origin;
+  OriginOf(field, origin);
+  return origin;
+}
+
+void ComponentDefinition::OriginOf(const std::string& field, DataOrigin& origin) const {
+  if (auto it = overrides.find(field); it != overrides.end()) {
+    origin = it->second;
+    return;
+  }
+  origin.file = file;
+  origin.place = detail::AppendPlace(place, field);
 }
 
 namespace {
