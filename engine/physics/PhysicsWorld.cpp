@@ -424,6 +424,17 @@ struct PhysicsWorld::Impl {
     handlerTypes.emplace_back(type, handles);
     return handles;
   }
+  // Each handling component met in a contact, by id, as the handler it is: cast once, not
+  // for every contact it is handed (ids are never reused; forgotten when the world empties).
+  std::unordered_map<std::uint64_t, ContactHandler*> handlerOf;
+
+  ContactHandler* HandlerOf(Component& component) {
+    const ObjectId id = component.Id();
+    const std::uint64_t key = (static_cast<std::uint64_t>(id.generation) << 32) | id.index;
+    auto [at, added] = handlerOf.try_emplace(key, nullptr);
+    if (added) at->second = dynamic_cast<ContactHandler*>(&component);
+    return at->second;
+  }
   float step = 0.02f;
 
   explicit Impl(PhysicsWorld& owner) : owner(owner) {}
@@ -710,6 +721,7 @@ void PhysicsWorld::Impl::ResetIfEmpty() {
   retiredShapes.clear();
   retiredCompounds.clear();
   tracker.Clear();
+  handlerOf.clear();
   used = false;
 }
 
@@ -1431,7 +1443,7 @@ void PhysicsWorld::Impl::Deliver() {
     auto add = [this](const SceneObject& object) {
       for (const auto& component : object.Components()) {
         if (!component->IsActive() || !IsContactHandlerType(*component)) continue;
-        handlers.emplace_back(Handle<Component>(component.get()), dynamic_cast<ContactHandler*>(component.get()));
+        handlers.emplace_back(Handle<Component>(component.get()), HandlerOf(*component));
       }
     };
     add(self.GetSceneObject());
