@@ -187,8 +187,7 @@ void FollowCamera::Frame(float dt, bool snap) {
   const float depth = glm::dot(followed - _basePosition, math::Forward(turn));
   // Her size on screen matters only where a frame is drawn: a frame nobody draws keeps
   // the closeness as it is (the game's rules never read the camera).
-  const RenderSystem* render = RenderSystem::Current();
-  const bool drawn = render == nullptr || render->GathersScene();
+  const bool drawn = RenderSystem::DrawsPicture();
   const SubjectView view = drawn ? ViewSubject(_basePosition, _turnSpeed >= _framing.turnSpeed) : SubjectView{};
   const float goal = drawn ? FramingGoal(view, depth) : _closeness;
   if (snap) {
@@ -266,7 +265,6 @@ void FollowCamera::Snap() {
   _lastAimTarget = AimPoint();
   _velocity = Vec3(0.0f);
   _closenessSpeed = 0.0f;
-  _closenessSpeed = 0.0f;
   Frame(0.0f, true);
   if (_aim.enabled) AimAt(_lastAimTarget, 0.0f, true);
   _snapped = true;
@@ -342,7 +340,7 @@ void FollowCamera::Write() {
 void FollowCamera::OnLateUpdate() {
   // The camera is for the picture (the game's rules never read it): a run that draws
   // nothing (headless) leaves it where it is.
-  if (const RenderSystem* render = RenderSystem::Current(); render != nullptr && !render->GathersScene()) return;
+  if (!RenderSystem::DrawsPicture()) return;
   const Transform* follow = _follow.Get();
   if (follow == nullptr) return;
   const float dt = Time::DeltaTime();

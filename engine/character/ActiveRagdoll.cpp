@@ -633,8 +633,7 @@ void ActiveRagdoll::WriteDrawnPose() {
   // the joints in drawn frames only, and nothing of the game reads them (contacts, the
   // camera's follow and the autopilot read the limbs and her body). A run that draws
   // nothing (headless) leaves the joints as the Animator wrote them.
-  const RenderSystem* render = RenderSystem::Current();
-  if (render != nullptr && !render->GathersScene()) return;
+  if (!RenderSystem::DrawsPicture()) return;
   const Skeleton& skeleton = *_skeleton;
   const float mapping = LimbsLive() ? _mappingWeight : 0.0f;
   const Animator* animator = _animator.Get();

@@ -168,7 +168,7 @@ Vec3 RigidBody::Velocity() const {
 void RigidBody::SetVelocity(const Vec3& metresPerSecond) {
   if (Reject("velocity", metresPerSecond)) return;
   const Vec3 v = FilterLinear(metresPerSecond, _constraints);
-  WakeForChange();
+  WakeUp();
   if (_record != nullptr && _record->kind == BodyKind::Dynamic) {
     _record->body->setLinearVelocity(ToBt(v));
   } else {
@@ -186,7 +186,7 @@ Vec3 RigidBody::AngularVelocity() const {
 void RigidBody::SetAngularVelocity(const Vec3& degreesPerSecond) {
   if (Reject("angular velocity", degreesPerSecond)) return;
   const Vec3 w = FilterAngular(degreesPerSecond * math::kDegToRad, _constraints);
-  WakeForChange();
+  WakeUp();
   if (_record != nullptr && _record->kind == BodyKind::Dynamic) {
     _record->body->setAngularVelocity(ToBt(w));
   } else {
@@ -201,7 +201,7 @@ void RigidBody::AddForce(const Vec3& force, ForceMode mode) {
   const bool continuous = mode == ForceMode::Force || mode == ForceMode::Acceleration;
   // A kinematic body ignores pushes, also when it was made kinematic in this frame.
   if (_isKinematic) return;
-  WakeForChange();
+  WakeUp();
   if (_record != nullptr && _record->kind == BodyKind::Dynamic) {
     btRigidBody& rb = *_record->body;
     if (continuous) {
@@ -220,7 +220,7 @@ void RigidBody::AddForce(const Vec3& force, ForceMode mode) {
 void RigidBody::AddTorque(const Vec3& torque, ForceMode mode) {
   if (Reject("torque", torque)) return;
   if (_record == nullptr || _record->kind != BodyKind::Dynamic) return;
-  WakeForChange();
+  WakeUp();
   btRigidBody& rb = *_record->body;
   switch (mode) {
     case ForceMode::Force:
@@ -246,7 +246,7 @@ void RigidBody::AddTorque(const Vec3& torque, ForceMode mode) {
 
 void RigidBody::MovePosition(const Vec3& position) {
   if (Reject("move position", position)) return;
-  WakeForChange();
+  WakeUp();
   if (_record != nullptr) {
     _record->movePosition = position;
   } else {
@@ -260,7 +260,7 @@ void RigidBody::MoveRotation(const Quat& rotation) {
     return;
   }
   const Quat unit = glm::normalize(rotation);
-  WakeForChange();
+  WakeUp();
   if (_record != nullptr) {
     _record->moveRotation = unit;
   } else {
@@ -274,7 +274,7 @@ Quat RigidBody::Rotation() const { return GetTransform().Rotation(); }
 
 void RigidBody::SetPosition(const Vec3& position) {
   if (Reject("position", position)) return;
-  WakeForChange();
+  WakeUp();
   GetTransform().SetPosition(position);
 }
 
@@ -283,7 +283,7 @@ void RigidBody::SetRotation(const Quat& rotation) {
     LogError("physics: {}: rejected the rotation {}", GetSceneObject().Path(), math::ToString(rotation));
     return;
   }
-  WakeForChange();
+  WakeUp();
   GetTransform().SetRotation(glm::normalize(rotation));
 }
 
@@ -314,10 +314,6 @@ void RigidBody::WakeUp() {
 
 bool RigidBody::IsSleeping() const {
   return _record != nullptr && _record->sleeping && _record->body->getActivationState() == ISLAND_SLEEPING;
-}
-
-void RigidBody::WakeForChange() {
-  if (_record != nullptr && _record->sleeping) WakeUp();
 }
 
 }  // namespace salto

@@ -114,8 +114,6 @@ class RigidBody final : public Component {
   friend class PhysicsWorld;
 
   bool Reject(const char* what, const Vec3& value) const;
-  /// Code changed the body's motion: a sleeping body wakes first.
-  void WakeForChange();
 
   float _mass = 1.0f;
   bool _isKinematic = false;

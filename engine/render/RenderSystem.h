@@ -29,6 +29,13 @@ class RenderSystem final : public Subsystem {
 
   /// The renderer of the running engine, or nullptr.
   static RenderSystem* Current();
+  /// Whether the running engine's frames make a picture: false only where a renderer runs
+  /// that gathers nothing (headless). Work that serves only the picture skips itself then;
+  /// code run without a renderer (tests) counts as drawn.
+  static bool DrawsPicture() {
+    const RenderSystem* render = Current();
+    return render == nullptr || render->GathersScene();
+  }
 
   void OnDraw() override;
 

@@ -114,7 +114,7 @@ float SeeThrough::GroupGoal(const Camera& camera, bool& hud) const {
 
 void SeeThrough::OnLateUpdate() {
   // Only the picture reads the fade: a frame that nobody draws leaves it as it is.
-  if (const RenderSystem* render = RenderSystem::Current(); render != nullptr && !render->GathersScene()) return;
+  if (!RenderSystem::DrawsPicture()) return;
   const Camera* camera = Camera::Main();
   _bounds.resize(_parts.size());
   for (std::size_t i = 0; i < _parts.size(); ++i) {
